@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 
 #include "bus/wire_value.h"
@@ -18,6 +19,16 @@ namespace {
 
 fuzz::TBusPeer* peer = nullptr;
 std::optional<TVariant> decoded;  // of the last call delivered; empty when refused
+
+// Most inputs are no valid body for (qv) and stop at libdbus; how many got further is
+// printed when the run ends.
+struct TCounts {
+    long Delivered = 0, Decoded = 0;
+    ~TCounts() {
+        std::fprintf(stderr, "fuzz_wire_value: %ld calls reached the decoder, %ld decoded\n",
+                     Delivered, Decoded);
+    }
+} counts;
 
 void Decode(const QDBusMessage& message) {
     const QVariantList args = message.arguments();
@@ -73,7 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!message) return -1;  // refused by libdbus: never reaches the server
     peer->Deliver(message);
     dbus_message_unref(message);
+    ++counts.Delivered;
     if (!decoded) return 0;
+    ++counts.Decoded;
     TVariant first = *decoded;
     Use(first);
     peer->Deliver(QVariantList{QVariant::fromValue(ToWire(first))});

@@ -24,7 +24,7 @@ for t in "${targets[@]}"; do
     echo "$t failed; its log and the input that broke it are in $work" >&2
     exit 1
   fi
-  grep -E '^(stat::number_of_executed_units|stat::average_exec_per_sec)' "$work/log"
+  grep -E '^(stat::number_of_executed_units|stat::average_exec_per_sec)|reached the decoder' "$work/log"
   rm -rf "$work"
 done
 echo "Fuzz smoke runs passed: ${targets[*]}."

@@ -209,7 +209,7 @@ std::vector<TVarBound> ReadBounds(const QDBusArgument& inner) {
     return bounds;
 }
 
-// The number of elements the bounds call for.
+// Checks the bounds and gives the number of elements they call for.
 bool CheckBounds(const std::vector<TVarBound>& bounds, int maxDims, size_t& expected,
                  QString* error) {
     if (bounds.empty() || int(bounds.size()) > std::min(maxDims, 2))
