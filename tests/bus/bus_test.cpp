@@ -83,13 +83,18 @@ class BusTest : public ::testing::Test {
     static void SetUpTestSuite() {
         RegisterWireTypes();
         qDBusRegisterMetaType<TRawBound>();
-        bus_ = new TPrivateBus(test::TestHostServiceDir());
     }
-    static void TearDownTestSuite() {
+    // A bus of its own for every test: no server, objects or connections are left over
+    // from the one before.
+    void SetUp() override {
+        bus_ = std::make_unique<TPrivateBus>(test::TestHostServiceDir());
+        client_ = bus_->Connect(QStringLiteral("client"));
+    }
+    void TearDown() override {
         bus_->KillOwnerOf(kServer);
-        delete bus_;
+        client_ = QDBusConnection(QString());
+        bus_.reset();
     }
-    void SetUp() override { client_ = bus_->Connect(QStringLiteral("client")); }
 
     QDBusMessage Call(const QDBusConnection& c, const QString& path, const QString& iface,
                       const QString& member, const QVariantList& args = {}) {
@@ -111,11 +116,9 @@ class BusTest : public ::testing::Test {
         return r.arguments().value(0).value<QDBusObjectPath>().path();
     }
 
-    static TPrivateBus* bus_;
+    std::unique_ptr<TPrivateBus> bus_;
     QDBusConnection client_{QString()};
 };
-
-TPrivateBus* BusTest::bus_ = nullptr;
 
 TEST_F(BusTest, EchoRoundTripsEveryKindUnchanged) {
     TVariant lowBounds = TVariant::Array(vtInteger, std::vector<TVarBound>{{-3, 3}});
@@ -328,8 +331,8 @@ TEST_F(BusTest, PropertiesAndFailures) {
 
 TEST_F(BusTest, ActivatedServerEndsAfterItsLastObjectGoes) {
     auto owned = [&] { return client_.interface()->isServiceRegistered(kServer).value(); };
-    ASSERT_TRUE(WaitUntil([&] { return !owned(); }, 60000));  // an earlier one ended
-    const QString path = Create(client_);                     // activates the server
+    ASSERT_FALSE(owned());
+    const QString path = Create(client_);  // activates the server
     const uint pid = bus_->OwnerPid(kServer);
     ASSERT_NE(pid, 0u);
     Call(client_, path, "TrelonSrv.Object", "Release");
@@ -341,13 +344,13 @@ class HandStartedServer : public BusTest {
     void SetUp() override {
         BusTest::SetUp();
         auto owned = [&] { return client_.interface()->isServiceRegistered(kServer).value(); };
-        ASSERT_TRUE(WaitUntil([&] { return !owned(); }, 60000));
         server_.start(test::BinDir() + "/trelon_test_host");
         ASSERT_TRUE(WaitUntil(owned));
     }
     void TearDown() override {
         server_.kill();
         server_.waitForFinished();
+        BusTest::TearDown();
     }
     QProcess server_;
 };
