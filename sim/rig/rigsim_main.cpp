@@ -3,12 +3,7 @@
 // prints the ports to give the server, and takes commands on standard input.
 
 #include <getopt.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/signalfd.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <exception>
@@ -16,11 +11,14 @@
 #include <optional>
 #include <string>
 
+#include "command_loop.h"
 #include "rig_sim.h"
 
 namespace {
 
 using namespace trelon::rig;
+using trelon::BlockTerminationSignals;
+using trelon::ServeCommands;
 
 const char* const kUsage =
     "Usage: rigsim [OPTIONS]\n"
@@ -144,46 +142,6 @@ void Print(const std::string& text) {
     std::fflush(stdout);
 }
 
-// Runs the complete lines of `pending`; false when one says quit.
-bool RunLines(TRigSim& sim, std::string& pending) {
-    for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
-        TCommandOutcome outcome = sim.Command(pending.substr(0, end));
-        pending.erase(0, end + 1);
-        if (outcome.Quit) return false;
-        Print((outcome.Error ? "error: " : "") + outcome.Text);
-    }
-    return true;
-}
-
-// Standard input until a signal or "quit"; at the end of input the rig keeps running.
-void Serve(TRigSim& sim, int signals) {
-    pollfd fds[] = {{STDIN_FILENO, POLLIN, 0}, {signals, POLLIN, 0}};
-    std::string pending;
-    char buffer[1024];
-    while (poll(fds, 2, -1) >= 0 || errno == EINTR) {
-        if (fds[1].revents) return;
-        if (!fds[0].revents) continue;
-        ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n <= 0) {
-            fds[0].fd = -1;
-            if (!RunLines(sim, pending += '\n')) return;
-            continue;
-        }
-        pending.append(buffer, static_cast<std::size_t>(n));
-        if (!RunLines(sim, pending)) return;
-    }
-}
-
-int BlockedSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    // Blocked before the line threads start, so that they inherit the mask.
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    return signalfd(-1, &set, SFD_CLOEXEC);
-}
-
 // Seconds since 1970 of the local time now: how the flowmeter's clock counts.
 std::uint32_t LocalSeconds() {
     std::time_t now = std::time(nullptr);
@@ -201,7 +159,7 @@ int main(int argc, char** argv) {
         if (*status != 0) std::fputs("rigsim: bad arguments; see rigsim --help\n", stderr);
         return *status;
     }
-    int signals = BlockedSignals();
+    int signals = BlockTerminationSignals();
     try {
         TRigSim sim(rig, startup);
         Print(sim.LinesText());
@@ -209,7 +167,12 @@ int main(int argc, char** argv) {
                      "rigsim: running at %d baud, time scale %g; type help for commands, Ctrl+C "
                      "to end\n",
                      startup.Baud, startup.TimeScale);
-        Serve(sim, signals);
+        ServeCommands(signals, [&](const std::string& line) {
+            TCommandOutcome outcome = sim.Command(line);
+            if (outcome.Quit) return false;
+            Print((outcome.Error ? "error: " : "") + outcome.Text);
+            return true;
+        });
     } catch (const std::exception& error) {
         std::fprintf(stderr, "rigsim: %s\n", error.what());
         return 1;

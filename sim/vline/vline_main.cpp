@@ -2,13 +2,8 @@
 // paths of its two ends, and takes fault commands on standard input until SIGINT/SIGTERM.
 
 #include <getopt.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/signalfd.h>
-#include <unistd.h>
 
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "command_loop.h"
 #include "line_command.h"
 #include "virtual_line.h"
 
@@ -248,46 +244,6 @@ bool HandleCommand(TVirtualLine& line, const std::string& text) {
     }
 }
 
-// Takes the complete lines out of `pending` and runs them; false when one says quit.
-bool RunLines(TVirtualLine& line, std::string& pending) {
-    std::size_t end;
-    while ((end = pending.find('\n')) != std::string::npos) {
-        std::string text = pending.substr(0, end);
-        pending.erase(0, end + 1);
-        if (!HandleCommand(line, text)) return false;
-    }
-    return true;
-}
-
-// Standard input until a signal or "quit"; at the end of input the line keeps running.
-void Serve(TVirtualLine& line, int signals) {
-    pollfd fds[] = {{STDIN_FILENO, POLLIN, 0}, {signals, POLLIN, 0}};
-    std::string pending;
-    char buffer[1024];
-    while (poll(fds, 2, -1) >= 0 || errno == EINTR) {
-        if (fds[1].revents) return;
-        if (!fds[0].revents) continue;
-        ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n <= 0) {
-            fds[0].fd = -1;
-            if (!RunLines(line, pending += '\n')) return;
-            continue;
-        }
-        pending.append(buffer, static_cast<std::size_t>(n));
-        if (!RunLines(line, pending)) return;
-    }
-}
-
-int BlockedSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    // Blocked before the line's thread starts, so that the thread inherits the mask.
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    return signalfd(-1, &set, SFD_CLOEXEC);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -296,13 +252,13 @@ int main(int argc, char** argv) {
         if (*status != 0) std::fputs("vline: bad arguments; see vline --help\n", stderr);
         return *status;
     }
-    int signals = BlockedSignals();
+    int signals = BlockTerminationSignals();
     try {
         TVirtualLine line(options);
         Print(std::string("A ") + line.Path(TEnd::A).string() + "\nB " +
               line.Path(TEnd::B).string() + "\n");
         std::fputs("vline: running; type help for commands, Ctrl+C to end\n", stderr);
-        Serve(line, signals);
+        ServeCommands(signals, [&](const std::string& text) { return HandleCommand(line, text); });
     } catch (const std::exception& error) {
         std::fprintf(stderr, "vline: %s\n", error.what());
         return 1;
