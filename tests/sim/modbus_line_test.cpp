@@ -4,10 +4,9 @@
 
 #include <modbus.h>
 
-#include <atomic>
 #include <cerrno>
-#include <thread>
 
+#include "modbus_slave.h"
 #include "test_port.h"
 #include "virtual_line.h"
 
@@ -17,46 +16,12 @@ namespace {
 constexpr int kSlaveAddress = 17;
 constexpr int kBaud = 19200;
 
-// libmodbus as an independent slave on its own thread.
-class TModbusSlave {
-  public:
-    TModbusSlave(const std::filesystem::path& port, int registers)
-        : context_(modbus_new_rtu(port.c_str(), kBaud, 'E', 8, 1)),
-          map_(modbus_mapping_new(0, 0, registers, 0)) {
-        for (int i = 0; i < registers; ++i) map_->tab_registers[i] = 0x1000 + i;
-        modbus_set_slave(context_, kSlaveAddress);
-        modbus_set_indication_timeout(context_, 0, 100'000);  // to look at stop_ now and then
-        connected_ = modbus_connect(context_) == 0;
-        thread_ = std::thread([this] { Serve(); });
-    }
-    ~TModbusSlave() {
-        stop_ = true;
-        thread_.join();
-        modbus_close(context_);
-        modbus_mapping_free(map_);
-        modbus_free(context_);
-    }
-    bool Connected() const { return connected_; }
-
-  private:
-    void Serve() {
-        std::uint8_t request[MODBUS_RTU_MAX_ADU_LENGTH];
-        while (connected_ && !stop_) {
-            int length = modbus_receive(context_, request);
-            if (length > 0) modbus_reply(context_, request, length, map_);
-        }
-    }
-
-    modbus_t* context_;
-    modbus_mapping_t* map_;
-    bool connected_ = false;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
-
 class ModbusOverLineTest : public ::testing::Test {
   protected:
-    ModbusOverLineTest() : line_(Options()), slave_(line_.Path(TEnd::B), 16) {
+    ModbusOverLineTest()
+        : line_(Options()), slave_(line_.Path(TEnd::B), kSlaveAddress, kBaud, 'E') {
+        std::lock_guard lock(slave_.Lock());
+        for (int i = 0; i < 16; ++i) slave_.Map()->tab_registers[i] = 0x1000 + i;
         modbus_set_slave(master_, kSlaveAddress);
         modbus_set_response_timeout(master_, 0, 500'000);
     }

@@ -4,8 +4,8 @@
 
 namespace trelon::test {
 
-TModbusSlave::TModbusSlave(const std::string& path, int address, int baud)
-    : ctx_(modbus_new_rtu(path.c_str(), baud, 'N', 8, 1)),
+TModbusSlave::TModbusSlave(const std::string& path, int address, int baud, char parity)
+    : ctx_(modbus_new_rtu(path.c_str(), baud, parity, 8, 1)),
       map_(modbus_mapping_new(256, 256, 256, 256)) {
     modbus_set_slave(ctx_, address);
     // A pause in reading lets the thread look at stop_; libmodbus waits this long before

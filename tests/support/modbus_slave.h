@@ -13,8 +13,9 @@ namespace trelon::test {
 
 class TModbusSlave {
   public:
-    // Opens the path at 8N1 (the server's default line format) and starts serving.
-    TModbusSlave(const std::string& path, int address, int baud = 19200);
+    // Opens the path with 8 data bits, the parity ('N', 'E' or 'O'; none is the server's
+    // default line format) and 1 stop bit, and starts serving.
+    TModbusSlave(const std::string& path, int address, int baud = 19200, char parity = 'N');
     ~TModbusSlave();
 
     // The slave's tables; hold Lock() while touching them from the test.

@@ -1,12 +1,8 @@
 // The link itself: a device that is unplugged and comes back, and an RS-485 bus on a port
 // without modem lines, with libmodbus as the device.
-#include <modbus.h>
-
-#include <atomic>
-#include <thread>
-
 #include "checksum.h"
 #include "line_fixture.h"
+#include "modbus_slave.h"
 #include "transports/rs485_transport.h"
 
 namespace trelon::test {
@@ -40,44 +36,6 @@ TEST_F(LineTest, AnUnpluggedPortIsReopenedWhenItComesBack) {
     EXPECT_EQ(Factory().TransportCount(), 1u);
 }
 
-// An independent Modbus RTU slave on the far end, answering from a thread of its own.
-class TModbusSlave {
-  public:
-    TModbusSlave(const std::string& port, int baud)
-        : context_(modbus_new_rtu(port.c_str(), baud, 'N', 8, 1)),
-          map_(modbus_mapping_new(0, 0, 4, 0)) {
-        map_->tab_registers[0] = 0x1234;
-        map_->tab_registers[1] = 0x5678;
-        modbus_set_slave(context_, 1);
-        modbus_set_indication_timeout(context_, 0, 100'000);  // to look at stop_ now and then
-        connected_ = modbus_connect(context_) == 0;
-        if (connected_) thread_ = std::thread([this] { Serve(); });
-    }
-    ~TModbusSlave() {
-        stop_ = true;
-        if (thread_.joinable()) thread_.join();
-        modbus_close(context_);
-        modbus_mapping_free(map_);
-        modbus_free(context_);
-    }
-    bool Connected() const { return connected_; }
-
-  private:
-    void Serve() {
-        uint8_t request[MODBUS_RTU_MAX_ADU_LENGTH];
-        while (!stop_) {
-            int length = modbus_receive(context_, request);
-            if (length > 0) modbus_reply(context_, request, length, map_);
-        }
-    }
-
-    modbus_t* context_;
-    modbus_mapping_t* map_;
-    bool connected_ = false;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
-
 TBytes WithCrc(TBytes frame) {
     uint16_t crc = Crc16(frame);
     frame.push_back(uint8_t(crc & 0xFF));
@@ -87,8 +45,13 @@ TBytes WithCrc(TBytes frame) {
 
 // A pseudo-terminal has no RTS: the RS-485 transport says so once and works all the same.
 TEST_F(LineTest, RS485WorksOnAPortWithoutModemLines) {
-    TModbusSlave slave(PortB(), 19200);
+    TModbusSlave slave(PortB(), 1);
     ASSERT_TRUE(slave.Connected());
+    {
+        std::lock_guard lock(slave.Lock());
+        slave.Map()->tab_registers[0] = 0x1234;
+        slave.Map()->tab_registers[1] = 0x5678;
+    }
     int32_t id = Factory().GetTransport(RS485Props(4, 1000, 20));  // a gap of 100 ms
     ASSERT_NE(id, kNoID);
     auto rs485 = std::dynamic_pointer_cast<TRS485Transport>(Transport(id));
