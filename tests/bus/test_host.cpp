@@ -7,7 +7,7 @@
 
 #include "bus_object.h"
 #include "bus_server.h"
-#include "server_main.h"
+#include "test_host_main.h"
 
 namespace trelon {
 namespace {
@@ -64,12 +64,5 @@ class TTestObject : public TBusObject {
 }  // namespace trelon
 
 int main(int argc, char** argv) {
-    return trelon::RunServer(
-        argc, argv,
-        [](trelon::TBusServer& server, trelon::TServerFactory&, const trelon::TServerSettings&) {
-            server.RegisterClass(QStringLiteral("TestObject"),
-                                 [](const trelon::TBusObjectInit& init) {
-                                     return std::make_unique<trelon::TTestObject>(init);
-                                 });
-        });
+    return trelon::test::RunTestHost<trelon::TTestObject>(argc, argv, QStringLiteral("TestObject"));
 }

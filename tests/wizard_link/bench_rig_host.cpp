@@ -13,7 +13,7 @@
 #include "bus_call.h"
 #include "bus_object.h"
 #include "bus_server.h"
-#include "server_main.h"
+#include "test_host_main.h"
 
 namespace trelon {
 namespace {
@@ -113,12 +113,6 @@ class TBenchMaster : public TBusObject {
 }  // namespace trelon
 
 int main(int argc, char** argv) {
-    return trelon::RunServer(
-        argc, argv,
-        [](trelon::TBusServer& server, trelon::TServerFactory&, const trelon::TServerSettings&) {
-            server.RegisterClass(QStringLiteral("MBComMaster"),
-                                 [](const trelon::TBusObjectInit& init) {
-                                     return std::make_unique<trelon::TBenchMaster>(init);
-                                 });
-        });
+    return trelon::test::RunTestHost<trelon::TBenchMaster>(argc, argv,
+                                                           QStringLiteral("MBComMaster"));
 }
