@@ -81,7 +81,7 @@ TPercentiles RequestToEvent(TBenchContext& context, int samples, long* failures)
 struct TLoad {
     double PerSecond = 0;
     long Failures = 0;
-    double CpuMsPerEvent = 0;
+    TCpuShare Cpu;
 };
 
 // kClients clients, each with inFlight requests kept in flight.
@@ -120,7 +120,7 @@ TLoad ManyClients(TBenchContext& context, const TServerProcess& server, bool wit
         load.Failures += f->Failures();
     }
     load.PerSecond = double(events) / seconds;
-    if (events > 0) load.CpuMsPerEvent = 1000 * (after.CpuSeconds - before.CpuSeconds) / events;
+    load.Cpu = CpuPer(before, after, events);
     feeders.clear();
     clients.clear();  // objects released before their lines go
     return load;
@@ -158,9 +158,8 @@ void MeasureBusOverhead(TBenchContext& context, TResultTable& table) {
                "at most " + Fixed(cap, 0) + "/s: the " + std::to_string(kPauseBeforeRequest) +
                    " ms pause per exchange and port",
                "", std::nullopt});
-    table.Add({"Server CPU per exchange, 8 instant devices",
-               Fixed(devices.CpuMsPerEvent, 3) + " ms", "", "<= 0.3 ms",
-               devices.CpuMsPerEvent <= 0.3});
+    table.Add({"Server CPU per exchange, 8 instant devices", Fixed(devices.Cpu.MsPer, 3) + " ms",
+               devices.Cpu.Threads, "<= 0.3 ms", devices.Cpu.MsPer <= 0.3});
 }
 
 }  // namespace trelon::bench

@@ -33,7 +33,7 @@ void MeasureIdleCost(TBenchContext& context, TResultTable& table) {
     double cpuMs = 1000 * (after.CpuSeconds - before.CpuSeconds);
     table.Add({"Idle wake-ups, 4 open ports, " + std::to_string(window.count()) + " s",
                Fixed(wakeups, 2) + " /s (" + std::to_string(after.Threads) + " threads)",
-               BusiestThreads(before, after, seconds), "<= 1 /s", wakeups <= 1});
+               ThreadBreakdown(before, after, false, seconds, "/s"), "<= 1 /s", wakeups <= 1});
     table.Add({"Idle CPU time, 4 open ports",
                Fixed(cpuMs, 0) + " ms in " + std::to_string(window.count()) + " s",
                "utime + stime, 10 ms ticks", "", std::nullopt});

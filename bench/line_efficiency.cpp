@@ -3,12 +3,15 @@
 // same reads on the same line end and slave. Both against the ceiling of the line.
 #include <modbus/modbus.h>
 
+#include <mutex>
 #include <stdexcept>
+#include <vector>
 
 #include "bench_client.h"
 #include "feeder.h"
 #include "line_ceiling.h"
 #include "measurements.h"
+#include "percentiles.h"
 #include "proc_stats.h"
 #include "server_process.h"
 
@@ -21,14 +24,61 @@ using TClock = std::chrono::steady_clock;
 constexpr int kInFlight = 4;
 constexpr double kTargetShare = 0.95;
 
+// When each frame has passed the line (seen on the line's thread, a fixed silence after its
+// end), to split an exchange into what the server and what the device took.
+class TFrameTimes {
+  public:
+    explicit TFrameTimes(TVirtualLine& line) : line_(line) {
+        line_.OnFrame([this](const TFrameRecord& frame) {
+            std::lock_guard lock(lock_);
+            if (on_) frames_.push_back({frame.Direction, TClock::now()});
+        });
+    }
+    ~TFrameTimes() { line_.OnFrame(nullptr); }
+    void On(bool on) {
+        std::lock_guard lock(lock_);
+        on_ = on;
+    }
+    // Medians in ms, beyond the line time and the transport's own waits: from the end of an
+    // answer to the end of the next request (the server), and from the end of a request to
+    // the end of its answer (the device).
+    std::pair<double, double> ExtraTurns(const TExchangeShape& shape) {
+        std::lock_guard lock(lock_);
+        const double charMs = 1000.0 * shape.BitsPerChar / shape.Baud;
+        const double waits =
+            CeilingExchangeMs(shape) - charMs * (shape.RequestBytes + shape.AnswerBytes);
+        std::vector<double> server, device;
+        for (size_t k = 1; k < frames_.size(); ++k) {
+            double ms =
+                std::chrono::duration<double, std::milli>(frames_[k].second - frames_[k - 1].second)
+                    .count();
+            if (frames_[k - 1].first == TDirection::BtoA && frames_[k].first == TDirection::AtoB)
+                server.push_back(ms - waits - charMs * shape.RequestBytes);
+            if (frames_[k - 1].first == TDirection::AtoB && frames_[k].first == TDirection::BtoA)
+                device.push_back(ms - charMs * shape.AnswerBytes);
+        }
+        return {PercentilesOf(server).P50, PercentilesOf(device).P50};
+    }
+
+  private:
+    TVirtualLine& line_;
+    std::mutex lock_;
+    bool on_ = false;
+    std::vector<std::pair<TDirection, TClock::time_point>> frames_;
+};
+
 struct TServerRun {
     double Rate = 0;
     long Failures = 0;
-    double CpuMsPerExchange = 0;
+    TCpuShare Cpu;
+    double ServerExtraMs = 0, DeviceExtraMs = 0;
 };
 
-TServerRun RunServer(TBenchContext& context, const TServerProcess& server, const std::string& port,
-                     int baud, std::chrono::seconds window) {
+TServerRun RunServer(TBenchContext& context, const TServerProcess& server, TDeviceLine& device,
+                     const TExchangeShape& shape, std::chrono::seconds window) {
+    const std::string port = device.MasterEnd();
+    const int baud = shape.Baud;
+    TFrameTimes frames(device.Line());
     TBenchClient client(context.Connect());
     if (!client.Open(port, baud)) throw std::runtime_error("the server did not open " + port);
     TFeeder feeder(client, kInFlight);
@@ -36,14 +86,15 @@ TServerRun RunServer(TBenchContext& context, const TServerProcess& server, const
     test::WaitUntil([&] { return feeder.Events() >= 2 * kInFlight; });  // warmed up
     TProcSample before = SampleProcess(server.Pid());
     feeder.BeginWindow();
+    frames.On(true);
     RunFor(window);
+    frames.On(false);
     feeder.Stop();
     TProcSample after = SampleProcess(server.Pid());
     client.Set("Connected", false);
-    TServerRun run{feeder.Rate(), feeder.Failures(), 0};
-    if (feeder.Counted() > 0)
-        run.CpuMsPerExchange = 1000 * (after.CpuSeconds - before.CpuSeconds) / feeder.Counted();
-    return run;
+    auto [serverExtra, deviceExtra] = frames.ExtraTurns(shape);
+    return {feeder.Rate(), feeder.Failures(), CpuPer(before, after, feeder.Counted()), serverExtra,
+            deviceExtra};
 }
 
 // Reads per second of a libmodbus master on the port; its frames end by their length.
@@ -72,7 +123,8 @@ double RunLibmodbus(const std::string& port, int baud, std::chrono::seconds wind
 
 void MeasureLineEfficiency(TBenchContext& context, TResultTable& table) {
     const auto window = context.Window(8, 2);
-    double worstCpu = 0;
+    TCpuShare worstCpu;
+    std::string worstAt;
     for (int multiplier : {5, 1}) {
         TServerProcess server(context.Bus, context.Dir / ("line-x" + std::to_string(multiplier)),
                               ServerIni(multiplier), context.ServerBinary);
@@ -80,16 +132,19 @@ void MeasureLineEfficiency(TBenchContext& context, TResultTable& table) {
             const std::string name =
                 "eff" + std::to_string(baud) + "x" + std::to_string(multiplier);
             TDeviceLine device(context.Dir, name, baud, true);
-            TServerRun run = RunServer(context, server, device.MasterEnd(), baud, window);
-            if (!WaitPortFree(device.MasterEnd()))
-                throw std::runtime_error("the server did not release " + device.MasterEnd());
-            double lib = RunLibmodbus(device.MasterEnd(), baud, window);
             TExchangeShape shape;
             shape.Baud = baud;
             shape.Multiplier = multiplier;
+            TServerRun run = RunServer(context, server, device, shape, window);
+            if (!WaitPortFree(device.MasterEnd()))
+                throw std::runtime_error("the server did not release " + device.MasterEnd());
+            double lib = RunLibmodbus(device.MasterEnd(), baud, window);
             double ceiling = CeilingPerSecond(shape);
             double share = run.Rate / ceiling;
-            worstCpu = std::max(worstCpu, run.CpuMsPerExchange);
+            if (run.Cpu.MsPer >= worstCpu.MsPer) {
+                worstCpu = run.Cpu;
+                worstAt = std::to_string(baud) + " x" + std::to_string(multiplier);
+            }
             std::string failures =
                 run.Failures ? ", " + std::to_string(run.Failures) + " results not 0" : "";
             table.Add(
@@ -102,8 +157,9 @@ void MeasureLineEfficiency(TBenchContext& context, TResultTable& table) {
                  ">= 95 % of ceiling", share >= kTargetShare && run.Failures == 0});
         }
     }
-    table.Add({"Server CPU per exchange, paced lines", Fixed(worstCpu, 3) + " ms (worst speed)", "",
-               "<= 0.3 ms", worstCpu <= 0.3});
+    table.Add({"Server CPU per exchange, paced line (worst: " + worstAt + ")",
+               Fixed(worstCpu.MsPer, 3) + " ms", worstCpu.Threads, "<= 0.3 ms",
+               worstCpu.MsPer <= 0.3});
 }
 
 }  // namespace trelon::bench

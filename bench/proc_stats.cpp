@@ -35,9 +35,12 @@ TProcSample SampleProcess(pid_t pid) {
     for (const auto& task : fs::directory_iterator(dir / "task", ec)) {
         uint64_t n = uint64_t(StatusValue(task.path() / "status", "voluntary_ctxt_switches")) +
                      uint64_t(StatusValue(task.path() / "status", "nonvoluntary_ctxt_switches"));
-        std::string name;
-        std::getline(std::ifstream(task.path() / "comm"), name);
-        s.PerThread[std::stoi(task.path().filename().string())] = {name, n};
+        TProcSample::TThread& thread = s.PerThread[std::stoi(task.path().filename().string())];
+        std::ifstream comm(task.path() / "comm");
+        std::getline(comm, thread.Name);
+        std::ifstream(task.path() / "schedstat") >> thread.CpuNs;
+        thread.Switches = n;
+        s.CpuNs += thread.CpuNs;
         s.Switches += n;
         ++s.Threads;
     }
@@ -58,23 +61,32 @@ TProcSample SampleProcess(pid_t pid) {
     return s;
 }
 
-std::string BusiestThreads(const TProcSample& before, const TProcSample& after, double seconds) {
-    std::vector<std::pair<double, std::string>> rates;
+std::string ThreadBreakdown(const TProcSample& before, const TProcSample& after, bool cpu,
+                            double per, const char* unit) {
+    std::vector<std::pair<double, std::string>> figures;
     for (const auto& [tid, thread] : after.PerThread) {
         auto old = before.PerThread.find(tid);
-        uint64_t start = old == before.PerThread.end() ? 0 : old->second.second;
-        if (thread.second > start)
-            rates.push_back({double(thread.second - start) / seconds,
-                             thread.first + " " + std::to_string(tid)});
+        TProcSample::TThread start =
+            old == before.PerThread.end() ? TProcSample::TThread{} : old->second;
+        double delta = cpu ? double(thread.CpuNs - start.CpuNs) / 1e6
+                           : double(thread.Switches - start.Switches);
+        if (delta > 0) figures.push_back({delta / per, thread.Name + " " + std::to_string(tid)});
     }
-    std::sort(rates.begin(), rates.end(), std::greater<>());
+    std::sort(figures.begin(), figures.end(), std::greater<>());
     std::string text;
-    for (const auto& [rate, name] : rates) {
-        char figure[32];
-        std::snprintf(figure, sizeof figure, "%.1f/s", rate);
-        text += (text.empty() ? "" : ", ") + name + ": " + figure;
+    for (const auto& [figure, name] : figures) {
+        char number[32];
+        std::snprintf(number, sizeof number, cpu ? "%.3f" : "%.1f", figure);
+        text += (text.empty() ? "" : ", ") + name + ": " + number + " " + unit;
     }
-    return text.empty() ? "no thread woke" : text;
+    return text.empty() ? "no thread ran" : text;
+}
+
+TCpuShare CpuPer(const TProcSample& before, const TProcSample& after, long units) {
+    if (units <= 0) return {};
+    double per = double(units);
+    return {double(after.CpuNs - before.CpuNs) / 1e6 / per,
+            ThreadBreakdown(before, after, true, per, "ms")};
 }
 
 }  // namespace trelon::bench

@@ -13,14 +13,30 @@ namespace trelon::bench {
 struct TProcSample {
     uint64_t Switches = 0;  // voluntary + nonvoluntary, summed over the live threads
     double CpuSeconds = 0;  // utime + stime of the process (ended threads included)
+    uint64_t CpuNs = 0;     // time on a CPU of the live threads, to the nanosecond
     long RssKiB = 0;
     int Threads = 0;
-    std::map<int, std::pair<std::string, uint64_t>> PerThread;  // tid: name, switches
+    struct TThread {
+        std::string Name;
+        uint64_t Switches = 0;
+        uint64_t CpuNs = 0;  // time on a CPU, from schedstat
+    };
+    std::map<int, TThread> PerThread;  // by thread id
 };
 
-// Switches per second of each thread between two samples, busiest first, as
-// "name tid: N/s, ..." (threads that did not switch are left out).
-std::string BusiestThreads(const TProcSample& before, const TProcSample& after, double seconds);
+// What each thread did between two samples, the most first, as "name tid: X unit, ...":
+// context switches (or, with cpu, CPU time in ms) divided by `per`. Threads that did
+// nothing are left out.
+// CPU time in ms between two samples per unit of work (exchanges, events), with the threads
+// that spent it.
+struct TCpuShare {
+    double MsPer = 0;
+    std::string Threads;
+};
+TCpuShare CpuPer(const TProcSample& before, const TProcSample& after, long units);
+
+std::string ThreadBreakdown(const TProcSample& before, const TProcSample& after, bool cpu,
+                            double per, const char* unit);
 
 // Zeros when the process is gone.
 TProcSample SampleProcess(pid_t pid);
