@@ -2,7 +2,10 @@
 // device (unpaced line, multiplier 0); events per second of eight clients, once through
 // eight instant devices and once on the bus alone (objects not connected, whose requests
 // the server answers at once with result 18).
+#include <unistd.h>
+
 #include <QDBusMessage>
+#include <array>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -82,6 +85,33 @@ struct TLoad {
     double PerSecond = 0;
     long Failures = 0;
     TCpuShare Cpu;
+    std::string Busy;  // the share of a core each process took
+};
+
+// How busy the server, the bus daemon and these clients were between two sets of samples.
+struct TBusyness {
+    explicit TBusyness(pid_t server, test::TPrivateBus& bus)
+        : pids_{server, pid_t(bus.OwnerPid(QStringLiteral("org.freedesktop.DBus"))), ::getpid()} {}
+    void Start() {
+        for (size_t k = 0; k < pids_.size(); ++k) before_[k] = SampleProcess(pids_[k]);
+        start_ = TClock::now();
+    }
+    std::string Text() const {
+        double ns = std::chrono::duration<double, std::nano>(TClock::now() - start_).count();
+        const char* names[] = {"server", "bus daemon", "clients"};
+        std::string text = "CPU:";
+        for (size_t k = 0; k < pids_.size(); ++k) {
+            uint64_t used = SampleProcess(pids_[k]).CpuNs - before_[k].CpuNs;
+            text += std::string(k ? "," : "") + " " + names[k] + " " +
+                    Fixed(100.0 * double(used) / ns, 0) + " %";
+        }
+        return text;
+    }
+
+  private:
+    std::array<pid_t, 3> pids_;
+    std::array<TProcSample, 3> before_;
+    TClock::time_point start_;
 };
 
 // kClients clients, each with inFlight requests kept in flight.
@@ -107,12 +137,15 @@ TLoad ManyClients(TBenchContext& context, const TServerProcess& server, bool wit
         return true;
     });
     for (auto& f : feeders) f->BeginWindow();
+    TLoad load;
+    TBusyness busy(server.Pid(), context.Bus);
+    busy.Start();
     TProcSample before = SampleProcess(server.Pid());
     auto start = TClock::now();
     RunFor(window);
     TProcSample after = SampleProcess(server.Pid());
+    load.Busy = busy.Text();
     double seconds = std::chrono::duration<double>(TClock::now() - start).count();
-    TLoad load;
     long events = 0;
     for (auto& f : feeders) {
         f->Stop();
@@ -147,8 +180,8 @@ void MeasureBusOverhead(TBenchContext& context, TResultTable& table) {
     TLoad bus = ManyClients(context, server, false, 16, window);
     table.Add({"Events/s, 8 clients, bus path (objects not connected)",
                Fixed(bus.PerSecond, 0) + " events/s",
-               "each event answers a call; 16 calls in flight per client", ">= 10000 events/s",
-               bus.PerSecond >= 10000});
+               "each event answers a call; 16 calls in flight per client; " + bus.Busy,
+               ">= 10000 events/s", bus.PerSecond >= 10000});
 
     TLoad devices = ManyClients(context, server, true, 8, window);
     const double cap = kClients * 1000.0 / double(kPauseBeforeRequest);
@@ -156,10 +189,10 @@ void MeasureBusOverhead(TBenchContext& context, TResultTable& table) {
                Fixed(devices.PerSecond, 0) + " events/s" +
                    (devices.Failures ? ", results not 0: " + std::to_string(devices.Failures) : ""),
                "at most " + Fixed(cap, 0) + "/s: the " + std::to_string(kPauseBeforeRequest) +
-                   " ms pause per exchange and port",
+                   " ms pause per exchange and port; " + devices.Busy,
                "", std::nullopt});
     table.Add({"Server CPU per exchange, 8 instant devices", Fixed(devices.Cpu.MsPer, 3) + " ms",
-               devices.Cpu.Threads, "<= 0.3 ms", devices.Cpu.MsPer <= 0.3});
+               devices.Cpu.Text(), "<= 0.3 ms", devices.Cpu.MsPer <= 0.3});
 }
 
 }  // namespace trelon::bench

@@ -153,12 +153,14 @@ void MeasureLineEfficiency(TBenchContext& context, TResultTable& table) {
                      failures,
                  "ceiling " + Fixed(ceiling, 1) + " tx/s (" + Fixed(CeilingExchangeMs(shape), 2) +
                      " ms); libmodbus " + Fixed(lib, 1) + " tx/s, server/libmodbus " +
-                     Fixed(run.Rate / lib, 2),
+                     Fixed(run.Rate / lib, 2) + "; beyond the ceiling (median): server " +
+                     Fixed(run.ServerExtraMs, 2) + " ms, device " + Fixed(run.DeviceExtraMs, 2) +
+                     " ms",
                  ">= 95 % of ceiling", share >= kTargetShare && run.Failures == 0});
         }
     }
     table.Add({"Server CPU per exchange, paced line (worst: " + worstAt + ")",
-               Fixed(worstCpu.MsPer, 3) + " ms", worstCpu.Threads, "<= 0.3 ms",
+               Fixed(worstCpu.MsPer, 3) + " ms", worstCpu.Text(), "<= 0.3 ms",
                worstCpu.MsPer <= 0.3});
 }
 

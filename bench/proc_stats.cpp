@@ -86,7 +86,14 @@ TCpuShare CpuPer(const TProcSample& before, const TProcSample& after, long units
     if (units <= 0) return {};
     double per = double(units);
     return {double(after.CpuNs - before.CpuNs) / 1e6 / per,
+            double(after.Switches - before.Switches) / per,
             ThreadBreakdown(before, after, true, per, "ms")};
+}
+
+std::string TCpuShare::Text() const {
+    char figure[32];
+    std::snprintf(figure, sizeof figure, "%.1f", SwitchesPer);
+    return std::string(figure) + " context switches each; " + Threads;
 }
 
 }  // namespace trelon::bench

@@ -31,7 +31,10 @@ struct TProcSample {
 // that spent it.
 struct TCpuShare {
     double MsPer = 0;
+    double SwitchesPer = 0;  // context switches of all threads
     std::string Threads;
+    // "X context switches each; " and the threads.
+    std::string Text() const;
 };
 TCpuShare CpuPer(const TProcSample& before, const TProcSample& after, long units);
 

@@ -28,7 +28,8 @@ build-bench/bin/trelon_soak --minutes "$minutes" --doc docs/performance.md --sec
 
 echo "== soak under ThreadSanitizer, $tsan_minutes minutes"
 reports=$(mktemp -d)
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 log_path=$reports/tsan" \
+# Qt, libdbus and GLib are not built with ThreadSanitizer: bench/tsan.supp says why.
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/bench/tsan.supp log_path=$reports/tsan" \
   build-bench/bin/trelon_soak --minutes "$tsan_minutes" --server build-tsan/bin/trelonsrv \
   --doc docs/performance.md --section soak-tsan --title "Soak under ThreadSanitizer" \
   --commit "$commit" || status=1
