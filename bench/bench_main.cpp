@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
                        ("trelon-bench-" + std::to_string(QCoreApplication::applicationPid()));
         std::filesystem::create_directories(scratch);
         TBenchContext context{bus, scratch, server, quick};
+        const std::string machine = MachineLine(commit);
         TResultTable table;
         struct {
             const char* Name;
@@ -60,7 +61,6 @@ int main(int argc, char** argv) {
             m.Measure(context, table);
         }
         std::filesystem::remove_all(scratch);
-        const std::string machine = MachineLine(commit);
         std::cout << machine << (quick ? " (quick run)" : "") << "\n\n" << table.Text();
         if (!doc.empty()) {
             ReplaceSection(

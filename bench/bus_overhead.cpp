@@ -100,12 +100,17 @@ struct TBusyness {
         double ns = std::chrono::duration<double, std::nano>(TClock::now() - start_).count();
         const char* names[] = {"server", "bus daemon", "clients"};
         std::string text = "CPU:";
+        uint64_t serverWait = 0;
         for (size_t k = 0; k < pids_.size(); ++k) {
-            uint64_t used = SampleProcess(pids_[k]).CpuNs - before_[k].CpuNs;
+            TProcSample now = SampleProcess(pids_[k]);
+            if (k == 0) serverWait = now.RunWaitNs - before_[k].RunWaitNs;
             text += std::string(k ? "," : "") + " " + names[k] + " " +
-                    Fixed(100.0 * double(used) / ns, 0) + " %";
+                    Fixed(100.0 * double(now.CpuNs - before_[k].CpuNs) / ns, 0) + " %";
         }
-        return text;
+        // Threads of the server that were ready but found no free CPU (other load, and the
+        // main thread's nice +10).
+        return text + "; server threads waited for a CPU " +
+               Fixed(100.0 * double(serverWait) / ns, 0) + " % of the time";
     }
 
   private:

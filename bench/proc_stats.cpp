@@ -38,7 +38,9 @@ TProcSample SampleProcess(pid_t pid) {
         TProcSample::TThread& thread = s.PerThread[std::stoi(task.path().filename().string())];
         std::ifstream comm(task.path() / "comm");
         std::getline(comm, thread.Name);
-        std::ifstream(task.path() / "schedstat") >> thread.CpuNs;
+        uint64_t runWait = 0;
+        std::ifstream(task.path() / "schedstat") >> thread.CpuNs >> runWait;
+        s.RunWaitNs += runWait;
         thread.Switches = n;
         s.CpuNs += thread.CpuNs;
         s.Switches += n;

@@ -11,9 +11,10 @@
 namespace trelon::bench {
 
 struct TProcSample {
-    uint64_t Switches = 0;  // voluntary + nonvoluntary, summed over the live threads
-    double CpuSeconds = 0;  // utime + stime of the process (ended threads included)
-    uint64_t CpuNs = 0;     // time on a CPU of the live threads, to the nanosecond
+    uint64_t Switches = 0;   // voluntary + nonvoluntary, summed over the live threads
+    double CpuSeconds = 0;   // utime + stime of the process (ended threads included)
+    uint64_t CpuNs = 0;      // time on a CPU of the live threads, to the nanosecond
+    uint64_t RunWaitNs = 0;  // time the live threads were ready to run but waited for a CPU
     long RssKiB = 0;
     int Threads = 0;
     struct TThread {

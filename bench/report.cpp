@@ -82,9 +82,12 @@ std::string MachineLine(const std::string& commit) {
     std::time_t now = std::time(nullptr);
     char date[32];
     std::strftime(date, sizeof date, "%Y-%m-%d %H:%M UTC", std::gmtime(&now));
+    std::string load;
+    std::getline(std::ifstream("/proc/loadavg"), load, ' ');
     std::ostringstream out;
     out << model << ", " << std::thread::hardware_concurrency() << " cores, Linux " << u.release
-        << ", " << date << ", commit " << (commit.empty() ? "unknown" : commit);
+        << ", " << date << ", commit " << (commit.empty() ? "unknown" : commit) << ", load average "
+        << load << " at the end";
     return out.str();
 }
 

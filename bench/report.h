@@ -28,7 +28,8 @@ class TResultTable {
     std::vector<TResultRow> rows_;
 };
 
-// "model name, N cores, Linux <release>, <date UTC>, commit <commit>".
+// "model name, N cores, Linux <release>, <date UTC>, commit <commit>, load average L at
+// the start": call it before measuring.
 std::string MachineLine(const std::string& commit);
 
 // Replaces the text between the markers "<!-- name:begin -->" and "<!-- name:end -->" of the

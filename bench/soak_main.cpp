@@ -121,6 +121,7 @@ int main(int argc, char** argv) {
                    ("trelon-soak-" + std::to_string(QCoreApplication::applicationPid()));
         std::filesystem::create_directories(dir);
         TBenchContext context(bus, dir, server, false);
+        const std::string machine = MachineLine(commit);
         std::vector<std::unique_ptr<TRig>> rigs;
         for (int p = 0; p < kPorts; ++p)
             rigs.push_back(std::make_unique<TRig>(rigsim, dir, QStringLiteral("rig%1").arg(p)));
@@ -188,7 +189,7 @@ int main(int argc, char** argv) {
         if (exitCode != 0) ok = false;
 
         std::ostringstream body;
-        body << "### " << title << "\n\nMachine: " << MachineLine(commit) << ".\n\n"
+        body << "### " << title << "\n\nMachine: " << machine << ".\n\n"
              << Fixed(seconds / 60, 1) << " minutes; 8 clients x 8 periodic QIDs (reads of two "
              << "registers) on 2 rig simulator ports at " << kBaud << " baud, four devices "
              << "per port; expected = time / (period + " << Fixed(exchangeMs, 2)
