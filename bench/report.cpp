@@ -87,7 +87,7 @@ std::string MachineLine(const std::string& commit) {
     std::ostringstream out;
     out << model << ", " << std::thread::hardware_concurrency() << " cores, Linux " << u.release
         << ", " << date << ", commit " << (commit.empty() ? "unknown" : commit) << ", load average "
-        << load << " at the end";
+        << load << " at the start";
     return out.str();
 }
 
