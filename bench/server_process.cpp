@@ -13,7 +13,9 @@ TServerProcess::TServerProcess(test::TPrivateBus& bus, const std::filesystem::pa
     std::filesystem::create_directories(dir);
     const auto settings = dir / "TrelonSrv.ini";
     std::ofstream(settings) << ini;
-    process_.setProcessChannelMode(QProcess::ForwardedChannels);
+    // Its errors show; its greeting would only break up the table.
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.setStandardOutputFile(QProcess::nullDevice());
     process_.start(binary, {"--config", QString::fromStdString(settings.string()), "--log-dir",
                             QString::fromStdString((dir / "Logs").string())});
     if (!process_.waitForStarted(10000))
