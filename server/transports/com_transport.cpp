@@ -13,8 +13,6 @@ namespace {
 using namespace std::chrono_literals;
 using TClock = TSerialPort::TClock;
 
-// The pause before each request, ms.
-constexpr int64_t kPauseBeforeRequest = 2;
 // Beyond their time on the line, how long the request bytes may take to leave the port
 // (a handshake holding them back) before the exchange fails.
 constexpr auto kSendSlack = 1000ms;

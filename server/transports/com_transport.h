@@ -24,6 +24,9 @@
 
 namespace trelon {
 
+// The pause before each request, ms.
+inline constexpr int64_t kPauseBeforeRequest = 2;
+
 struct TComTransportTask : TBaseTransportTask {
     int32_t AnswerTimeout = 0;  // ms, from the transport when the task is queued
     int32_t ByteGap = 0;        // ms, GapUnit x ByteTimeoutMultiplier when queued

@@ -1,0 +1,58 @@
+#include "bench_context.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace trelon::bench {
+
+namespace {
+
+TLineOptions LineOptions(const std::filesystem::path& dir, const std::string& name, bool paced) {
+    TLineOptions options;
+    options.Directory = dir;
+    options.NameA = name + "-master";
+    options.NameB = name + "-device";
+    options.Paced = paced;
+    return options;
+}
+
+}  // namespace
+
+QDBusConnection TBenchContext::Connect() {
+    return Bus.Connect(QStringLiteral("bench-%1").arg(++connections_));
+}
+
+std::string ServerIni(std::optional<int> multiplier) {
+    std::string ini = "[LogKeeper]\nKeepLog=0\n";
+    if (multiplier) ini += "[Com]\nByteTimeoutMultiplier=" + std::to_string(*multiplier) + "\n";
+    return ini;
+}
+
+TDeviceLine::TDeviceLine(const std::filesystem::path& dir, const std::string& name, int baud,
+                         bool paced)
+    : line_(LineOptions(dir, name, paced)), slave_(line_.Path(TEnd::B).string(), 1, baud) {
+    if (!slave_.Connected()) throw std::runtime_error("the slave cannot open " + name);
+}
+
+void RunFor(std::chrono::milliseconds time) {
+    auto end = std::chrono::steady_clock::now() + time;
+    test::WaitUntil([&] { return std::chrono::steady_clock::now() >= end; },
+                    int(time.count()) + 1000);
+}
+
+bool WaitPortFree(const std::string& path, int timeoutMs) {
+    return test::WaitUntil(
+        [&] {
+            int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0) return false;
+            bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+            ::close(fd);
+            return free;
+        },
+        timeoutMs);
+}
+
+}  // namespace trelon::bench
