@@ -4,6 +4,17 @@
 
 namespace trelon::test {
 
+namespace {
+
+// Uses up one of the counted requests; only the serving thread counts down.
+bool TakeOne(std::atomic<int>& left) {
+    if (left <= 0) return false;
+    --left;
+    return true;
+}
+
+}  // namespace
+
 TModbusSlave::TModbusSlave(const std::string& path, int address, int baud)
     : ctx_(modbus_new_rtu(path.c_str(), baud, 'N', 8, 1)),
       map_(modbus_mapping_new(256, 256, 256, 256)) {
@@ -33,7 +44,9 @@ void TModbusSlave::Serve() {
             continue;
         }
         ++requests_;
-        if (silent_) continue;
+        if (silent_ || TakeOne(silentFor_)) continue;
+        // libmodbus answers with the address the request carries.
+        if (TakeOne(foreignFor_)) query[0] = uint8_t(foreignAddress_);
         std::lock_guard lock(lock_);
         modbus_reply(ctx_, query, n, map_);
     }

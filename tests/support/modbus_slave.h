@@ -22,6 +22,14 @@ class TModbusSlave {
     std::mutex& Lock() { return lock_; }
     // A silent slave reads requests and answers none.
     void Silent(bool silent) { silent_ = silent; }
+    // The next `count` requests go unanswered.
+    void SilentFor(int count) { silentFor_ = count; }
+    // The next `count` requests are answered as if from `address` (a correct frame of
+    // another device).
+    void AnswerAs(int address, int count) {
+        foreignAddress_ = address;
+        foreignFor_ = count;
+    }
     int Requests() const { return requests_; }
     bool Connected() const { return connected_; }
 
@@ -32,7 +40,7 @@ class TModbusSlave {
     modbus_mapping_t* map_;
     std::mutex lock_;
     std::atomic<bool> stop_{false}, silent_{false}, connected_{false};
-    std::atomic<int> requests_{0};
+    std::atomic<int> requests_{0}, silentFor_{0}, foreignFor_{0}, foreignAddress_{0};
     std::thread thread_;
 };
 
