@@ -2,6 +2,7 @@
 
 #include <QDBusConnectionInterface>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 
@@ -16,6 +17,9 @@ namespace {
 constexpr int kOneShots = 20;  // per client: 60 in all, reads and writes
 constexpr int kPeriodMs = 40;
 constexpr int kDataTypeUnsignedWord = 18;
+// The slave starts afresh after a pause this long, as a device framing by silence does: a
+// request cut off by the line does not spoil the ones after it.
+constexpr auto kByteTimeout = std::chrono::milliseconds(20);
 constexpr int kFirstFence = 9001, kSecondFence = 9002;
 
 TLineOptions LineOptions(const fs::path& dir, const std::string& name) {
@@ -41,7 +45,8 @@ std::string Join(const std::vector<std::string>& lines) {
 }  // namespace
 
 TPort::TPort(const fs::path& dir, const std::string& name)
-    : Line(LineOptions(dir, name)), Slave(Line.Path(TEnd::B).string(), kDeviceAddress, kSpeed) {
+    : Line(LineOptions(dir, name)),
+      Slave(Line.Path(TEnd::B).string(), kDeviceAddress, kSpeed, kByteTimeout) {
     if (!Slave.Connected()) throw std::runtime_error("the slave cannot open " + name);
     std::lock_guard lock(Slave.Lock());
     for (int reg = 0; reg < kWriteBase; ++reg) Slave.Map()->tab_registers[reg] = ReadValue(reg);

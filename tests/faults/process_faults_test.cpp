@@ -9,6 +9,8 @@
 namespace trelon::test {
 namespace {
 
+constexpr int mbcNoAnswer = 1;
+
 class ProcessFaults : public TFaultRig {};
 
 TEST_F(ProcessFaults, AKilledClientLeavesTheOthersServedAndItsPortFree) {
@@ -52,6 +54,9 @@ TEST_F(ProcessFaults, AKilledClientLeavesTheOthersServedAndItsPortFree) {
 }
 
 TEST_F(ProcessFaults, AKilledServerGivesNoResultTwiceAndComesBackByActivation) {
+    // The device of port 2 does not answer, so requests are still queued there whenever
+    // the kill comes; port 1 is in full swing.
+    port2_->Slave.Silent(true);
     StartClients(1);
     ASSERT_TRUE(WaitUntil([&] { return Results(0) >= 5; }));
     const uint killedPid = ServerPid();
@@ -60,10 +65,12 @@ TEST_F(ProcessFaults, AKilledServerGivesNoResultTwiceAndComesBackByActivation) {
     for (int c = 0; c < 3; ++c) {
         TVerdict v = clients_[c]->Check(true);
         ExpectFine(v, c);
-        for (auto [code, n] : v.Codes) EXPECT_EQ(code, 0) << n << " results, client " << c;
+        const int expected = c == 2 ? mbcNoAnswer : 0;
+        for (auto [code, n] : v.Codes) EXPECT_EQ(code, expected) << n << " results, client " << c;
         EXPECT_THROW(clients_[c]->Client.Call("FreeAllTasks", {}), TBusError);
     }
-    EXPECT_LT(Results(0), int(clients_[0]->Plan.size())) << "the kill came too late";
+    ASSERT_FALSE(clients_[2]->OneShotsDone());
+    port2_->Slave.Silent(false);
 
     // Restarted clients: the bus starts a new server, which opens the ports again.
     std::vector<std::unique_ptr<TRigClient>> restarted;

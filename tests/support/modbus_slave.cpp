@@ -15,7 +15,8 @@ bool TakeOne(std::atomic<int>& left) {
 
 }  // namespace
 
-TModbusSlave::TModbusSlave(const std::string& path, int address, int baud)
+TModbusSlave::TModbusSlave(const std::string& path, int address, int baud,
+                           std::chrono::milliseconds byteTimeout)
     : ctx_(modbus_new_rtu(path.c_str(), baud, 'N', 8, 1)),
       map_(modbus_mapping_new(256, 256, 256, 256)) {
     modbus_set_slave(ctx_, address);
@@ -23,6 +24,8 @@ TModbusSlave::TModbusSlave(const std::string& path, int address, int baud)
     // an exception answer, so keep it short.
     modbus_set_indication_timeout(ctx_, 0, 100'000);
     modbus_set_response_timeout(ctx_, 0, 1000);
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(byteTimeout).count();
+    modbus_set_byte_timeout(ctx_, uint32_t(us / 1'000'000), uint32_t(us % 1'000'000));
     connected_ = modbus_connect(ctx_) == 0;
     thread_ = std::thread([this] { Serve(); });
 }

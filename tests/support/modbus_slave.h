@@ -5,6 +5,7 @@
 #include <modbus/modbus.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -14,7 +15,11 @@ namespace trelon::test {
 class TModbusSlave {
   public:
     // Opens the path at 8N1 (the server's default line format) and starts serving.
-    TModbusSlave(const std::string& path, int address, int baud = 19200);
+    // byteTimeout: the longest pause within a request. libmodbus frames requests by their
+    // length and waits this long for a missing byte (500 ms by default), so a request cut
+    // short makes it take the next ones for its tail for as long as they come sooner.
+    TModbusSlave(const std::string& path, int address, int baud = 19200,
+                 std::chrono::milliseconds byteTimeout = std::chrono::milliseconds(500));
     ~TModbusSlave();
 
     // The slave's tables; hold Lock() while touching them from the test.
