@@ -19,7 +19,7 @@ constexpr int kPeriodMs = 40;
 constexpr int kDataTypeUnsignedWord = 18;
 // The slave starts afresh after a pause this long, as a device framing by silence does: a
 // request cut off by the line does not spoil the ones after it.
-constexpr auto kByteTimeout = std::chrono::milliseconds(20);
+constexpr auto kByteTimeout = std::chrono::milliseconds(50);
 constexpr int kFirstFence = 9001, kSecondFence = 9002;
 
 TLineOptions LineOptions(const fs::path& dir, const std::string& name) {

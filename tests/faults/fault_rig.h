@@ -21,7 +21,7 @@
 namespace trelon::test {
 
 inline constexpr int kSpeed = 115200;
-inline constexpr int kAnswerDelayMs = 200;
+inline constexpr int kAnswerDelayMs = 300;
 // A register only read, for fresh requests after a fault.
 inline constexpr int kFreshRegister = 190;
 

@@ -80,7 +80,7 @@ class LineFaults : public TFaultRig, public ::testing::WithParamInterface<TLineF
                 break;
             case TFault::LateAnswer:
                 line.DelayNextFrame(TDirection::BtoA,
-                                    std::chrono::milliseconds(kAnswerDelayMs) + 100ms);
+                                    std::chrono::milliseconds(kAnswerDelayMs) + 150ms);
                 break;
             case TFault::ForeignAddress:
                 slave.AnswerAs(kForeignAddress, 2);

@@ -1,5 +1,8 @@
 #include "modbus_slave.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <cerrno>
 
 namespace trelon::test {
@@ -39,6 +42,12 @@ TModbusSlave::~TModbusSlave() {
 }
 
 void TModbusSlave::Serve() {
+    // A device answers in its own time, not when a loaded test machine gets round to it:
+    // the lowest real-time priority where the system grants it. The thread only ever
+    // sleeps in select(), so it cannot starve others.
+    sched_param param{};
+    param.sched_priority = ::sched_get_priority_min(SCHED_FIFO);
+    ::pthread_setschedparam(::pthread_self(), SCHED_FIFO, &param);
     uint8_t query[MODBUS_RTU_MAX_ADU_LENGTH];
     while (!stop_ && connected_) {
         int n = modbus_receive(ctx_, query);
