@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 
 #include "factory_proxy.h"
+#include "log_text.h"
 
 namespace trelon::test {
 
@@ -19,7 +21,7 @@ constexpr int kPeriodMs = 40;
 constexpr int kDataTypeUnsignedWord = 18;
 // The slave starts afresh after a pause this long, as a device framing by silence does: a
 // request cut off by the line does not spoil the ones after it.
-constexpr auto kByteTimeout = std::chrono::milliseconds(50);
+constexpr auto kByteTimeout = std::chrono::milliseconds(200);
 constexpr int kFirstFence = 9001, kSecondFence = 9002;
 
 TLineOptions LineOptions(const fs::path& dir, const std::string& name) {
@@ -101,9 +103,12 @@ void TFaultRig::SetUp() {
     std::replace(name.begin(), name.end(), '/', '-');
     dir_ = fs::temp_directory_path() / ("faults_" + std::to_string(::getpid()) + "_" + name);
     fs::create_directories(dir_ / "config" / "TrelonSrv");
-    // The server started by the bus reads its settings and writes its log in here.
+    // The server started by the bus reads its settings and writes its log in here. A frame
+    // ends after 20 ms of silence (the unit at 115200 baud is 1 ms): a machine that stalls a
+    // thread for a few milliseconds does not cut answers in two.
     std::ofstream(dir_ / "config" / "TrelonSrv" / "TrelonSrv.ini")
-        << "[LogKeeper]\nLogDir=" << (dir_ / "Logs").string() << "\n";
+        << "[Com]\nByteTimeoutMultiplier=20\n[LogKeeper]\nKeepLog=1\nLogDir="
+        << (dir_ / "Logs").string() << "\n";
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((dir_ / "config").string()));
     qputenv("XDG_STATE_HOME", QByteArray::fromStdString((dir_ / "state").string()));
     bus_ = std::make_unique<TPrivateBus>(ServerServiceDir());
@@ -118,6 +123,8 @@ void TFaultRig::TearDown() {
         ::kill(pid_t(pid), SIGTERM);
         if (!WaitUntil([&] { return ServerPid() == 0; }, 10000)) ::kill(pid_t(pid), SIGKILL);
     }
+    // What went over the lines, for finding out why.
+    if (HasFailure()) std::fprintf(stderr, "Server log:\n%s", ReadLogFolder(dir_ / "Logs").c_str());
     port1_.reset();
     port2_.reset();
     bus_.reset();

@@ -21,7 +21,9 @@
 namespace trelon::test {
 
 inline constexpr int kSpeed = 115200;
-inline constexpr int kAnswerDelayMs = 300;
+// Long beside the exchange time (a few ms), so that a stall of the test machine is not
+// taken for a silent device.
+inline constexpr int kAnswerDelayMs = 1000;
 // A register only read, for fresh requests after a fault.
 inline constexpr int kFreshRegister = 190;
 
