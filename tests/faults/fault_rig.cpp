@@ -1,7 +1,5 @@
 #include "fault_rig.h"
 
-#include <QDBusConnectionInterface>
-
 #include <algorithm>
 #include <csignal>
 #include <cstdio>

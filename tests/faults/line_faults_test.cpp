@@ -115,11 +115,8 @@ TEST_P(LineFaults, EveryRequestHasOneResultWithTheCodeOfTheFault) {
         }
         for (auto [code, n] : v.Codes) port1[code] += n;
     }
-    for (auto [code, n] : port1) {
-        if (code == 0) continue;
-        auto range = f.Codes.find(code);
-        EXPECT_NE(range, f.Codes.end()) << n << " results with code " << code;
-    }
+    for (auto [code, n] : port1)
+        EXPECT_TRUE(code == 0 || f.Codes.count(code)) << n << " results with code " << code;
     for (auto [code, range] : f.Codes) {
         EXPECT_GE(port1[code], range.Min) << "code " << code;
         EXPECT_LE(port1[code], range.Max) << "code " << code;
