@@ -255,7 +255,7 @@ TEST_F(MBComMasterEndToEnd, RequestsWhileNotConnectedAreAnsweredAtOnce) {
 TEST_F(MBComMasterEndToEnd, AKilledClientsMasterAndPortAreReleased) {
     client_.reset();  // the port is now the killed client's alone
     QProcess holder;
-    holder.start("/usr/bin/python3", {QString(TRELON_TEST_SOURCE_DIR) + "/e2e/periodic_client.py",
+    holder.start("/usr/bin/python3", {QString(TRELON_TEST_SOURCE_DIR) + "/support/queued_client.py",
                                       QString::fromStdString(line_->Path(TEnd::A).string())});
     QByteArray out;
     ASSERT_TRUE(WaitUntil([&] {
