@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <QFileInfo>
 #include <stdexcept>
 
 namespace trelon::bench {
@@ -23,6 +24,28 @@ TLineOptions LineOptions(const std::filesystem::path& dir, const std::string& na
 
 QDBusConnection TBenchContext::Connect() {
     return Bus.Connect(QStringLiteral("bench-%1").arg(++connections_));
+}
+
+double TBenchContext::SwitchCpuUs(TResultTable& table) {
+    if (switchCost_) return switchCost_->CpuUs;
+    const int trips = Samples(200000, 50000);
+    TSwitchCost oneCpu = MeasureSwitchCost(trips, true);
+    switchCost_ = MeasureSwitchCost(trips, false);
+    table.Add({"Context switch: two threads waking each other through eventfds (" +
+                   std::to_string(trips) + " round trips)",
+               Fixed(switchCost_->CpuUs, 1) + " us CPU per switch",
+               "CPU time of both threads over the switches counted for them, as in the CPU "
+               "rows; " +
+                   Fixed(switchCost_->SwitchesPer, 2) + " switches per hand-over, " +
+                   Fixed(switchCost_->HandOverUs, 1) +
+                   " us per hand-over; both on one CPU: " + Fixed(oneCpu.CpuUs, 1) +
+                   " us per switch, " + Fixed(oneCpu.HandOverUs, 1) + " us per hand-over",
+               "", std::nullopt});
+    return switchCost_->CpuUs;
+}
+
+QString TBenchContext::TestHostBinary() const {
+    return QFileInfo(ServerBinary).absolutePath() + QStringLiteral("/trelon_test_host");
 }
 
 std::string ServerIni(std::optional<int> multiplier) {

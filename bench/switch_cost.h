@@ -1,0 +1,20 @@
+// The cost of a context switch on this machine: two threads wake each other through
+// eventfds, each blocking until the other has answered, many round trips. The figure is
+// counted as the server's rows count theirs: CPU time of the threads (their own clocks) over
+// the context switches the kernel counted for them, so "switches x cost" compares with a
+// server's CPU time per exchange.
+#pragma once
+
+namespace trelon::bench {
+
+struct TSwitchCost {
+    double CpuUs = 0;        // CPU time per counted switch (voluntary + nonvoluntary)
+    double HandOverUs = 0;   // wall time from one thread's wake-up call to the other running
+    double SwitchesPer = 0;  // switches counted per hand-over (about 1 when all went well)
+};
+
+// roundTrips hand-overs each way; sameCpu pins both threads to the caller's CPU, otherwise
+// they run where the scheduler puts them, as the server's threads do.
+TSwitchCost MeasureSwitchCost(int roundTrips, bool sameCpu);
+
+}  // namespace trelon::bench
