@@ -29,17 +29,15 @@ QDBusConnection TBenchContext::Connect() {
 double TBenchContext::SwitchCpuUs(TResultTable& table) {
     if (switchCost_) return switchCost_->CpuUs;
     const int trips = Samples(200000, 50000);
-    TSwitchCost oneCpu = MeasureSwitchCost(trips, true);
-    switchCost_ = MeasureSwitchCost(trips, false);
+    TSwitchCost oneCpu = MeasureSwitchCost(trips, TPlacement::OneCpu);
+    switchCost_ = MeasureSwitchCost(trips, TPlacement::TwoCpus);
     table.Add({"Context switch: two threads waking each other through eventfds (" +
                    std::to_string(trips) + " round trips)",
-               Fixed(switchCost_->CpuUs, 1) + " us CPU per switch",
-               "CPU time of both threads over the switches counted for them, as in the CPU "
-               "rows; " +
-                   Fixed(switchCost_->SwitchesPer, 2) + " switches per hand-over, " +
-                   Fixed(switchCost_->HandOverUs, 1) +
-                   " us per hand-over; both on one CPU: " + Fixed(oneCpu.CpuUs, 1) +
-                   " us per switch, " + Fixed(oneCpu.HandOverUs, 1) + " us per hand-over",
+               Fixed(switchCost_->CpuUs, 1) + " us CPU per switch, threads on two CPUs",
+               "each hand-over wakes the other CPU (" + Fixed(switchCost_->HandOverUs, 1) +
+                   " us); both threads on one CPU: " + Fixed(oneCpu.CpuUs, 1) +
+                   " us per switch; CPU time of both threads over the switches counted for "
+                   "them, as in the CPU rows",
                "", std::nullopt});
     return switchCost_->CpuUs;
 }

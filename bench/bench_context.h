@@ -33,8 +33,9 @@ struct TBenchContext {
     int Samples(int full, int quick) const { return Quick ? quick : full; }
     // A bus connection of its own, with a fresh unique name.
     QDBusConnection Connect();
-    // The CPU cost of one context switch in us, threads free to move. Measured on the first
-    // call, which adds the measurement's row to the table (beside the first CPU row).
+    // The CPU cost in us of one context switch that wakes a thread on the other CPU, as most
+    // of the server's hand-overs do. Measured on the first call, which adds the
+    // measurement's row to the table (beside the first CPU row).
     double SwitchCpuUs(TResultTable& table);
     // The test host built beside the server: the same start-up and bus server, with a test
     // class of its own.

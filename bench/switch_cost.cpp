@@ -59,15 +59,22 @@ void PinTo(int cpu) {
 
 }  // namespace
 
-TSwitchCost MeasureSwitchCost(int roundTrips, bool sameCpu) {
-    const int cpu = ::sched_getcpu();
+TSwitchCost MeasureSwitchCost(int roundTrips, TPlacement placement) {
     cpu_set_t oldSet;
     ::sched_getaffinity(0, sizeof oldSet, &oldSet);
-    if (sameCpu) PinTo(cpu);
+    const int cpu = ::sched_getcpu();
+    int otherCpu = cpu;
+    if (placement == TPlacement::TwoCpus)
+        for (int k = 0; k < CPU_SETSIZE; ++k)
+            if (k != cpu && CPU_ISSET(k, &oldSet)) {
+                otherCpu = k;
+                break;
+            }
+    PinTo(cpu);
     TEventFd ping, pong;
     TThreadUse echoUse;
     std::thread echo([&] {
-        if (sameCpu) PinTo(cpu);
+        PinTo(otherCpu);
         TThreadUse start = TThreadUse::Now();
         for (int k = 0; k < roundTrips; ++k) {
             ping.Wait();

@@ -13,8 +13,13 @@ struct TSwitchCost {
     double SwitchesPer = 0;  // switches counted per hand-over (about 1 when all went well)
 };
 
-// roundTrips hand-overs each way; sameCpu pins both threads to the caller's CPU, otherwise
-// they run where the scheduler puts them, as the server's threads do.
-TSwitchCost MeasureSwitchCost(int roundTrips, bool sameCpu);
+enum class TPlacement {
+    OneCpu,   // both threads on the caller's CPU: each hand-over is a switch between them
+    TwoCpus,  // one thread on each of two CPUs: each hand-over wakes a CPU that went idle
+};
+
+// roundTrips hand-overs each way, with the threads placed as asked (a refused placement
+// leaves them where the scheduler puts them).
+TSwitchCost MeasureSwitchCost(int roundTrips, TPlacement placement);
 
 }  // namespace trelon::bench
