@@ -106,7 +106,6 @@ TSwitchCost MeasureSwitchCost(int roundTrips, TPlacement placement) {
     TSwitchCost cost;
     cost.CpuUs = switches > 0 ? cpuNs / switches / 1000.0 : 0;
     cost.HandOverUs = std::chrono::duration<double, std::micro>(wall).count() / (2.0 * measured);
-    cost.SwitchesPer = switches / (2.0 * measured);
     return cost;
 }
 

@@ -8,9 +8,8 @@
 namespace trelon::bench {
 
 struct TSwitchCost {
-    double CpuUs = 0;        // CPU time per counted switch (voluntary + nonvoluntary)
-    double HandOverUs = 0;   // wall time from one thread's wake-up call to the other running
-    double SwitchesPer = 0;  // switches counted per hand-over (about 1 when all went well)
+    double CpuUs = 0;       // CPU time per counted switch (voluntary + nonvoluntary)
+    double HandOverUs = 0;  // wall time from one thread's wake-up call to the other running
 };
 
 enum class TPlacement {
