@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <QFileInfo>
 #include <stdexcept>
 
 namespace trelon::bench {
@@ -23,6 +24,26 @@ TLineOptions LineOptions(const std::filesystem::path& dir, const std::string& na
 
 QDBusConnection TBenchContext::Connect() {
     return Bus.Connect(QStringLiteral("bench-%1").arg(++connections_));
+}
+
+double TBenchContext::SwitchCpuUs(TResultTable& table) {
+    if (switchCost_) return switchCost_->CpuUs;
+    const int trips = Samples(200000, 50000);
+    TSwitchCost oneCpu = MeasureSwitchCost(trips, TPlacement::OneCpu);
+    switchCost_ = MeasureSwitchCost(trips, TPlacement::TwoCpus);
+    table.Add({"Context switch: two threads waking each other through eventfds (" +
+                   std::to_string(trips) + " round trips)",
+               Fixed(switchCost_->CpuUs, 1) + " us CPU per switch, threads on two CPUs",
+               "each hand-over wakes the other CPU (" + Fixed(switchCost_->HandOverUs, 1) +
+                   " us); both threads on one CPU: " + Fixed(oneCpu.CpuUs, 1) +
+                   " us per switch; CPU time of both threads over the switches counted for "
+                   "them, as in the CPU rows",
+               "", std::nullopt});
+    return switchCost_->CpuUs;
+}
+
+QString TBenchContext::TestHostBinary() const {
+    return QFileInfo(ServerBinary).absolutePath() + QStringLiteral("/trelon_test_host");
 }
 
 std::string ServerIni(std::optional<int> multiplier) {

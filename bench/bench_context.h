@@ -10,6 +10,8 @@
 
 #include "modbus_slave.h"
 #include "private_bus.h"
+#include "report.h"
+#include "switch_cost.h"
 #include "virtual_line.h"
 
 namespace trelon::bench {
@@ -31,9 +33,17 @@ struct TBenchContext {
     int Samples(int full, int quick) const { return Quick ? quick : full; }
     // A bus connection of its own, with a fresh unique name.
     QDBusConnection Connect();
+    // The CPU cost in us of one context switch that wakes a thread on the other CPU, as most
+    // of the server's hand-overs do. Measured on the first call, which adds the
+    // measurement's row to the table (beside the first CPU row).
+    double SwitchCpuUs(TResultTable& table);
+    // The test host built beside the server: the same start-up and bus server, with a test
+    // class of its own.
+    QString TestHostBinary() const;
 
   private:
     int connections_ = 0;
+    std::optional<TSwitchCost> switchCost_;
 };
 
 // The server's settings file: the log off (its default) and, when given, the multiplier.

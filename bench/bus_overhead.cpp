@@ -2,15 +2,14 @@
 // device (unpaced line, multiplier 0); events per second of eight clients, once through
 // eight instant devices and once on the bus alone (objects not connected, whose requests
 // the server answers at once with result 18).
-#include <unistd.h>
-
 #include <QDBusMessage>
-#include <array>
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
 #include "bench_client.h"
+#include "busyness.h"
+#include "event_path.h"
 #include "feeder.h"
 #include "measurements.h"
 #include "percentiles.h"
@@ -88,37 +87,6 @@ struct TLoad {
     std::string Busy;  // the share of a core each process took
 };
 
-// How busy the server, the bus daemon and these clients were between two sets of samples.
-struct TBusyness {
-    explicit TBusyness(pid_t server, test::TPrivateBus& bus)
-        : pids_{server, pid_t(bus.OwnerPid(QStringLiteral("org.freedesktop.DBus"))), ::getpid()} {}
-    void Start() {
-        for (size_t k = 0; k < pids_.size(); ++k) before_[k] = SampleProcess(pids_[k]);
-        start_ = TClock::now();
-    }
-    std::string Text() const {
-        double ns = std::chrono::duration<double, std::nano>(TClock::now() - start_).count();
-        const char* names[] = {"server", "bus daemon", "clients"};
-        std::string text = "CPU:";
-        uint64_t serverWait = 0;
-        for (size_t k = 0; k < pids_.size(); ++k) {
-            TProcSample now = SampleProcess(pids_[k]);
-            if (k == 0) serverWait = now.RunWaitNs - before_[k].RunWaitNs;
-            text += std::string(k ? "," : "") + " " + names[k] + " " +
-                    Fixed(100.0 * double(now.CpuNs - before_[k].CpuNs) / ns, 0) + " %";
-        }
-        // Threads of the server that were ready but found no free CPU (other load, and the
-        // main thread's nice +10).
-        return text + "; server threads waited for a CPU " +
-               Fixed(100.0 * double(serverWait) / ns, 0) + " % of the time";
-    }
-
-  private:
-    std::array<pid_t, 3> pids_;
-    std::array<TProcSample, 3> before_;
-    TClock::time_point start_;
-};
-
 // kClients clients, each with inFlight requests kept in flight.
 TLoad ManyClients(TBenchContext& context, const TServerProcess& server, bool withDevices,
                   int inFlight, std::chrono::seconds window) {
@@ -167,6 +135,9 @@ TLoad ManyClients(TBenchContext& context, const TServerProcess& server, bool wit
 }  // namespace
 
 void MeasureBusOverhead(TBenchContext& context, TResultTable& table) {
+    // Before the server starts: the test host takes the same bus name.
+    TEventPathRun events = MeasureEventPath(context, kClients);
+
     TServerProcess server(context.Bus, context.Dir / "bus", ServerIni(0), context.ServerBinary);
 
     TPercentiles echo = EchoRoundTrip(context, context.Samples(5000, 1000));
@@ -187,6 +158,15 @@ void MeasureBusOverhead(TBenchContext& context, TResultTable& table) {
                Fixed(bus.PerSecond, 0) + " events/s",
                "each event answers a call; 16 calls in flight per client; " + bus.Busy,
                ">= 10000 events/s", bus.PerSecond >= 10000});
+    table.Add(
+        {"Events/s, 8 clients, event path alone (test host)",
+         Fixed(events.PerSecond, 0) + " events/s" +
+             (events.OutOfOrder ? ", out of order: " + std::to_string(events.OutOfOrder) : ""),
+         "each client's object fires " + std::to_string(events.EventsPerClient) +
+             " events from two worker threads of the server, no call per event; the test "
+             "host is trelonsrv's start-up and bus server library with a test class; " +
+             events.Busy,
+         ">= 10000 events/s", events.PerSecond >= 10000 && events.OutOfOrder == 0});
 
     TLoad devices = ManyClients(context, server, true, 8, window);
     const double cap = kClients * 1000.0 / double(kPauseBeforeRequest);
@@ -196,8 +176,9 @@ void MeasureBusOverhead(TBenchContext& context, TResultTable& table) {
                "at most " + Fixed(cap, 0) + "/s: the " + std::to_string(kPauseBeforeRequest) +
                    " ms pause per exchange and port; " + devices.Busy,
                "", std::nullopt});
+    const double switchUs = context.SwitchCpuUs(table);
     table.Add({"Server CPU per exchange, 8 instant devices", Fixed(devices.Cpu.MsPer, 3) + " ms",
-               devices.Cpu.Text(), "<= 0.3 ms", devices.Cpu.MsPer <= 0.3});
+               devices.Cpu.Text(switchUs), "<= 0.3 ms", devices.Cpu.MsPer <= 0.3});
 }
 
 }  // namespace trelon::bench

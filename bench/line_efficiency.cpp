@@ -159,8 +159,9 @@ void MeasureLineEfficiency(TBenchContext& context, TResultTable& table) {
                  ">= 95 % of ceiling", share >= kTargetShare && run.Failures == 0});
         }
     }
+    const double switchUs = context.SwitchCpuUs(table);
     table.Add({"Server CPU per exchange, paced line (worst: " + worstAt + ")",
-               Fixed(worstCpu.MsPer, 3) + " ms", worstCpu.Text(), "<= 0.3 ms",
+               Fixed(worstCpu.MsPer, 3) + " ms", worstCpu.Text(switchUs), "<= 0.3 ms",
                worstCpu.MsPer <= 0.3});
 }
 

@@ -92,10 +92,14 @@ TCpuShare CpuPer(const TProcSample& before, const TProcSample& after, long units
             ThreadBreakdown(before, after, true, per, "ms")};
 }
 
-std::string TCpuShare::Text() const {
-    char figure[32];
-    std::snprintf(figure, sizeof figure, "%.1f", SwitchesPer);
-    return std::string(figure) + " context switches each; " + Threads;
+std::string TCpuShare::Text(double switchCpuUs) const {
+    char figure[96];
+    if (switchCpuUs > 0)
+        std::snprintf(figure, sizeof figure, "%.1f context switches each x %.1f us = %.3f ms; ",
+                      SwitchesPer, switchCpuUs, SwitchesPer * switchCpuUs / 1000.0);
+    else
+        std::snprintf(figure, sizeof figure, "%.1f context switches each; ", SwitchesPer);
+    return figure + Threads;
 }
 
 }  // namespace trelon::bench

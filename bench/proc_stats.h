@@ -34,8 +34,10 @@ struct TCpuShare {
     double MsPer = 0;
     double SwitchesPer = 0;  // context switches of all threads
     std::string Threads;
-    // "X context switches each; " and the threads.
-    std::string Text() const;
+    // "X context switches each; " and the threads. Given the CPU cost of one switch on this
+    // machine, also what the switches alone come to: "X context switches each x C us =
+    // Y ms; ".
+    std::string Text(double switchCpuUs = 0) const;
 };
 TCpuShare CpuPer(const TProcSample& before, const TProcSample& after, long units);
 

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <cerrno>
@@ -46,6 +47,11 @@ int SetOrdinaryScheduling() {
 }
 
 int ApplyTimeCritical() {
+    // The thread times the silence that ends an answer and the pause before a request; an
+    // ordinary thread's timeouts may end up to 50 us late (the timer slack). Current kernels
+    // give a real-time thread none, but the slack stays when SCHED_FIFO is refused (an
+    // ordinary user) or on older kernels. Best effort.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     sched_param param{};
     param.sched_priority = kTimeCriticalFifoPriority;
     if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0) return 0;

@@ -82,10 +82,12 @@ void TLogKeeper::LogTransportData(std::unique_ptr<TTransportDataLogTask> record)
 
 void TLogKeeper::LogTransportData(int32_t transportID, int32_t direction, bool success,
                                   std::span<const uint8_t> bytes) {
+    if (!Wants(false)) return;
     Queue(MakeTransportDataRecord(Now(), transportID, direction, success, bytes));
 }
 
 void TLogKeeper::QueueText(std::string text, bool debug) {
+    if (!Wants(debug)) return;
     auto record = std::make_unique<TSimpleLogTask>();
     record->Time = Now();
     record->IsDebug = debug;
@@ -94,13 +96,18 @@ void TLogKeeper::QueueText(std::string text, bool debug) {
 }
 
 void TLogKeeper::Queue(std::unique_ptr<TBaseLogTask> record) {
-    if (!record) return;
+    if (!record || !Wants(record->IsDebug)) return;
     {
         std::lock_guard lock(queueMutex_);
         queue_.push_back(std::move(record));
         ++queued_;
     }
     Wake();
+}
+
+uint64_t TLogKeeper::Queued() {
+    std::lock_guard lock(queueMutex_);
+    return queued_;
 }
 
 bool TLogKeeper::WaitWritten(int64_t timeoutMs) {
@@ -130,10 +137,6 @@ bool TLogKeeper::HasWork() {
     return !queue_.empty();
 }
 
-bool TLogKeeper::ShouldWrite(const TBaseLogTask& record) const {
-    return settings_.KeepLog && !(record.IsDebug && settings_.NoDebugMessages);
-}
-
 void TLogKeeper::ProcessOne() {
     std::unique_ptr<TBaseLogTask> record;
     {
@@ -143,10 +146,8 @@ void TLogKeeper::ProcessOne() {
     }
     recordInHand_ = true;
     writingErrorRecord_ = dynamic_cast<const TErrorRecord*>(record.get()) != nullptr;
-    if (ShouldWrite(*record)) {
-        AppendLine(filePath_, FormatLogLine(*record));
-        failing_ = false;
-    }
+    AppendLine(filePath_, FormatLogLine(*record));  // only wanted records were queued
+    failing_ = false;
     recordInHand_ = false;
     MarkDone();
 }

@@ -2,7 +2,9 @@
 // and return at once; the writer appends the records in the order they were queued, opening
 // and closing the file for each, so the file is complete on disk between records. Stopping
 // writes everything queued before it. Failures of the file are reported as a record of their
-// own and never reach the caller.
+// own and never reach the caller. The settings are fixed for the run, so a record that would
+// not be written (the log off, or a debug record with debug messages off) is dropped by the
+// caller before it is made: the writer is not woken for it.
 #pragma once
 
 #include <condition_variable>
@@ -46,6 +48,13 @@ class TLogKeeper final : public TWorkerThread {
     // when the time ran out first.
     bool WaitWritten(int64_t timeoutMs = kInfinite);
 
+    // Whether a record of the kind would be written; the others are never queued.
+    bool Wants(bool debug) const {
+        return settings_.KeepLog && !(debug && settings_.NoDebugMessages);
+    }
+    // Records queued for writing since the start (the banners included).
+    uint64_t Queued();
+
     const TLogSettings& Settings() const { return settings_; }
     const std::string& LogDir() const { return logDir_; }
     const std::string& FilePath() const { return filePath_; }
@@ -62,7 +71,6 @@ class TLogKeeper final : public TWorkerThread {
     void Queue(std::unique_ptr<TBaseLogTask> record);
     void QueueText(std::string text, bool debug);
     void MarkDone();
-    bool ShouldWrite(const TBaseLogTask& record) const;
     void SaveSettings() const;
 
     const TLogKeeperOptions options_;

@@ -3,6 +3,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <algorithm>
 #include <mutex>
 #include <set>
@@ -65,13 +66,19 @@ TEST_F(ThreadPriorityTest, AppliedOrOneDebugLine) {
         gLines.clear();
         bool applied = false;
         int nice = 0, policy = 0;
+        long slack = 0;
         std::thread t([&] {
             applied = ApplyThreadPriority(c.Priority, "probe");
             nice = CurrentNice();
             sched_param param{};
             pthread_getschedparam(pthread_self(), &policy, &param);
+            slack = ::prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
         });
         t.join();
+        // A time-critical thread's timeouts are not deferred, whatever the system granted.
+        if (c.Priority == TThreadPriority::TimeCritical) {
+            EXPECT_LE(slack, 1);
+        }
         if (!applied) {
             ASSERT_EQ(gLines.size(), 1u);
             EXPECT_NE(gLines[0].find("probe"), std::string::npos);

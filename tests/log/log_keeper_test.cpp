@@ -114,6 +114,36 @@ TEST_F(LogKeeperTest, WritesEachKindOfRecordAndDropsDebugWhenAsked) {
     }
 }
 
+TEST_F(LogKeeperTest, RecordsThatWouldNotBeWrittenAreNeverQueued) {
+    const uint8_t bytes[] = {1, 3};
+    struct TCase {
+        std::string Settings;
+        uint64_t Queued;  // start banner, message, debug line, two data records
+    };
+    const TCase cases[] = {
+        {"KeepLog=0\n", 0},
+        {"KeepLog=0\nNoDebugMessages=1\n", 0},
+        {"KeepLog=1\nNoDebugMessages=1\n", 4},
+        {"KeepLog=1\n", 5},
+    };
+    for (const TCase& c : cases) {
+        fs::remove_all(dir_ / "Logs");
+        WriteSettings("[LogKeeper]\nLogDir=" + (dir_ / "Logs").string() + "\n" + c.Settings);
+        {
+            TLogKeeper keeper(Options());
+            keeper.LogMessage("message");
+            keeper.LogDebug("trace");
+            keeper.LogTransportData(3, kDirectionOut, true, bytes);
+            keeper.LogTransportData(MakeTransportDataRecord(now_, 3, kDirectionIn, true, bytes));
+            EXPECT_EQ(keeper.Queued(), c.Queued) << c.Settings;
+            EXPECT_TRUE(keeper.WaitWritten(kGuardMs));
+        }
+        // Everything queued was written, and the close banner after it.
+        const size_t lines = c.Queued ? c.Queued + 1 : 0;
+        EXPECT_EQ(Bodies(ReadFile(LogFile())).size(), lines) << c.Settings;
+    }
+}
+
 TEST_F(LogKeeperTest, RecordsFromSeveralThreadsKeepEachThreadsOrder) {
     constexpr int kEach = 300;
     auto keeper = WritingKeeper();
