@@ -42,6 +42,23 @@ double TBenchContext::SwitchCpuUs(TResultTable& table) {
     return switchCost_->CpuUs;
 }
 
+double TBenchContext::IdleSwitchCpuUs(TResultTable& table) {
+    if (idleSwitchCost_) return idleSwitchCost_->CpuUs;
+    const int trips = Samples(3000, 1000);
+    const auto idle = std::chrono::milliseconds(1);  // about a character's time at 9600 baud
+    idleSwitchCost_ = MeasureSwitchCost(trips, TPlacement::TwoCpus, idle);
+    table.Add(
+        {"Context switch from idle: the same, the caller sleeping 1 ms before each round "
+         "trip (" +
+             std::to_string(trips) + " round trips)",
+         Fixed(idleSwitchCost_->CpuUs, 1) + " us CPU per switch, threads on two CPUs",
+         "both CPUs go idle between hand-overs, as between the bytes of a 9600 baud "
+         "answer; hand-over " +
+             Fixed(idleSwitchCost_->HandOverUs, 1) + " us; the sleep's switch counted too",
+         "", std::nullopt});
+    return idleSwitchCost_->CpuUs;
+}
+
 QString TBenchContext::TestHostBinary() const {
     return QFileInfo(ServerBinary).absolutePath() + QStringLiteral("/trelon_test_host");
 }

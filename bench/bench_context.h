@@ -37,13 +37,16 @@ struct TBenchContext {
     // of the server's hand-overs do. Measured on the first call, which adds the
     // measurement's row to the table (beside the first CPU row).
     double SwitchCpuUs(TResultTable& table);
+    // The same with both CPUs idle between hand-overs, as on a paced line where the
+    // transport sleeps between the bytes of an answer (measured once, with its own row).
+    double IdleSwitchCpuUs(TResultTable& table);
     // The test host built beside the server: the same start-up and bus server, with a test
     // class of its own.
     QString TestHostBinary() const;
 
   private:
     int connections_ = 0;
-    std::optional<TSwitchCost> switchCost_;
+    std::optional<TSwitchCost> switchCost_, idleSwitchCost_;
 };
 
 // The server's settings file: the log off (its default) and, when given, the multiplier.

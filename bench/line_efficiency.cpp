@@ -3,6 +3,7 @@
 // same reads on the same line end and slave. Both against the ceiling of the line.
 #include <modbus/modbus.h>
 
+#include <ctime>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
@@ -97,8 +98,20 @@ TServerRun RunServer(TBenchContext& context, const TServerProcess& server, TDevi
             deviceExtra};
 }
 
-// Reads per second of a libmodbus master on the port; its frames end by their length.
-double RunLibmodbus(const std::string& port, int baud, std::chrono::seconds window) {
+struct TLibmodbusRun {
+    double Rate = 0;      // reads per second
+    double CpuMsPer = 0;  // CPU time of the master's thread per read
+};
+
+double ThreadCpuMs() {
+    timespec cpu{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+    return double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6;
+}
+
+// Reads per second of a libmodbus master on the port, and what they cost it in CPU time;
+// its frames end by their length.
+TLibmodbusRun RunLibmodbus(const std::string& port, int baud, std::chrono::seconds window) {
     modbus_t* ctx = modbus_new_rtu(port.c_str(), baud, 'N', 8, 1);
     if (!ctx || modbus_connect(ctx) != 0) {
         if (ctx) modbus_free(ctx);
@@ -109,14 +122,17 @@ double RunLibmodbus(const std::string& port, int baud, std::chrono::seconds wind
     uint16_t regs[2];
     for (int k = 0; k < 3; ++k) modbus_read_registers(ctx, 0, 2, regs);  // warm up
     long done = 0;
+    const double cpuStart = ThreadCpuMs();
     auto start = TClock::now(), end = start + window, now = start;
     while (now < end) {
         if (modbus_read_registers(ctx, 0, 2, regs) == 2) ++done;
         now = TClock::now();
     }
+    const double cpu = ThreadCpuMs() - cpuStart;
     modbus_close(ctx);
     modbus_free(ctx);
-    return double(done) / std::chrono::duration<double>(now - start).count();
+    return {double(done) / std::chrono::duration<double>(now - start).count(),
+            done > 0 ? cpu / double(done) : 0};
 }
 
 }  // namespace
@@ -124,6 +140,7 @@ double RunLibmodbus(const std::string& port, int baud, std::chrono::seconds wind
 void MeasureLineEfficiency(TBenchContext& context, TResultTable& table) {
     const auto window = context.Window(8, 2);
     TCpuShare worstCpu;
+    double worstLibCpu = 0;
     std::string worstAt;
     for (int multiplier : {5, 1}) {
         TServerProcess server(context.Bus, context.Dir / ("line-x" + std::to_string(multiplier)),
@@ -138,11 +155,13 @@ void MeasureLineEfficiency(TBenchContext& context, TResultTable& table) {
             TServerRun run = RunServer(context, server, device, shape, window);
             if (!WaitPortFree(device.MasterEnd()))
                 throw std::runtime_error("the server did not release " + device.MasterEnd());
-            double lib = RunLibmodbus(device.MasterEnd(), baud, window);
+            TLibmodbusRun libRun = RunLibmodbus(device.MasterEnd(), baud, window);
+            const double lib = libRun.Rate;
             double ceiling = CeilingPerSecond(shape);
             double share = run.Rate / ceiling;
             if (run.Cpu.MsPer >= worstCpu.MsPer) {
                 worstCpu = run.Cpu;
+                worstLibCpu = libRun.CpuMsPer;
                 worstAt = std::to_string(baud) + " x" + std::to_string(multiplier);
             }
             std::string failures =
@@ -159,10 +178,15 @@ void MeasureLineEfficiency(TBenchContext& context, TResultTable& table) {
                  ">= 95 % of ceiling", share >= kTargetShare && run.Failures == 0});
         }
     }
-    const double switchUs = context.SwitchCpuUs(table);
+    context.SwitchCpuUs(table);
+    const double switchUs = context.IdleSwitchCpuUs(table);
     table.Add({"Server CPU per exchange, paced line (worst: " + worstAt + ")",
-               Fixed(worstCpu.MsPer, 3) + " ms", worstCpu.Text(switchUs), "<= 0.3 ms",
-               worstCpu.MsPer <= 0.3});
+               Fixed(worstCpu.MsPer, 3) + " ms",
+               worstCpu.Text(switchUs) +
+                   "; the libmodbus master on the same line, one thread "
+                   "waking for each byte as well: " +
+                   Fixed(worstLibCpu, 3) + " ms per read",
+               "<= 0.3 ms", worstCpu.MsPer <= 0.3});
 }
 
 }  // namespace trelon::bench

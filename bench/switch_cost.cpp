@@ -59,7 +59,8 @@ void PinTo(int cpu) {
 
 }  // namespace
 
-TSwitchCost MeasureSwitchCost(int roundTrips, TPlacement placement) {
+TSwitchCost MeasureSwitchCost(int roundTrips, TPlacement placement,
+                              std::chrono::microseconds idleBetween) {
     cpu_set_t oldSet;
     ::sched_getaffinity(0, sizeof oldSet, &oldSet);
     const int cpu = ::sched_getcpu();
@@ -90,11 +91,17 @@ TSwitchCost MeasureSwitchCost(int roundTrips, TPlacement placement) {
     }
     TThreadUse start = TThreadUse::Now();
     auto wallStart = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration slept{};
     for (int k = warmUp; k < roundTrips; ++k) {
+        if (idleBetween.count() > 0) {
+            auto before = std::chrono::steady_clock::now();
+            std::this_thread::sleep_for(idleBetween);
+            slept += std::chrono::steady_clock::now() - before;
+        }
         ping.Signal();
         pong.Wait();
     }
-    auto wall = std::chrono::steady_clock::now() - wallStart;
+    auto wall = std::chrono::steady_clock::now() - wallStart - slept;
     TThreadUse mine = TThreadUse::Now() - start;
     echo.join();
     ::sched_setaffinity(0, sizeof oldSet, &oldSet);

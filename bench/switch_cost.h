@@ -5,6 +5,8 @@
 // server's CPU time per exchange.
 #pragma once
 
+#include <chrono>
+
 namespace trelon::bench {
 
 struct TSwitchCost {
@@ -18,7 +20,10 @@ enum class TPlacement {
 };
 
 // roundTrips hand-overs each way, with the threads placed as asked (a refused placement
-// leaves them where the scheduler puts them).
-TSwitchCost MeasureSwitchCost(int roundTrips, TPlacement placement);
+// leaves them where the scheduler puts them). With idleBetween the caller sleeps that long
+// before each round trip, so both CPUs go idle between hand-overs as they do between the
+// bytes of a slow line; the sleep's own switch is counted with the others.
+TSwitchCost MeasureSwitchCost(int roundTrips, TPlacement placement,
+                              std::chrono::microseconds idleBetween = {});
 
 }  // namespace trelon::bench
