@@ -105,15 +105,19 @@ TEST_F(ModelTest, CancelledTasksComeBackUnperformedAndOrphansAreFreed) {
     }
     TTransportTaskPtr orphan = Task(*t, 99999, 10);  // no such master
     ASSERT_TRUE(t->AddTask(orphan));
+    // Served after the orphan: its answer shows the orphan has been performed and freed.
+    TTransportTaskPtr last = Task(*t, m->ID(), 11);
+    ASSERT_TRUE(t->AddTask(last));
     t->CancelMasterTask(m->ID(), 9);
     gate.Set();
-    ASSERT_TRUE(m->WaitAnswers(3));
+    ASSERT_TRUE(m->WaitAnswers(4));
     {
         std::lock_guard lock(t->Mutex);
-        EXPECT_EQ(t->Performed, (std::vector<int32_t>{7, 8, 10}));
+        EXPECT_EQ(t->Performed, (std::vector<int32_t>{7, 8, 10, 11}));
     }
     EXPECT_TRUE(m->Answers[2]->Cancelled);
     EXPECT_EQ(m->Answers[2]->QID, 9);
+    EXPECT_EQ(m->Answers[3]->QID, 11);
     m->Answers.clear();
     EXPECT_EQ(LiveTransportTasks(), before);  // the orphan was freed too
 }
