@@ -46,9 +46,9 @@ TEST_P(GapTest, AnAnswerEndsAfterTheGapOfSilence) {
     Send(id, request);
     EXPECT_EQ(DeviceRead(request.size()), request);
     DeviceWrite(answer);
-    std::this_thread::sleep_for(LineTime(answer.size(), c.Baud) + milliseconds(2 * c.GapMs + 20));
+    auto ended = Answer();
     DeviceWrite({0xEE, 0xEE});
-    EXPECT_EQ(Answer().Bytes(), answer);
+    EXPECT_EQ(ended.Bytes(), answer);
 
     ASSERT_NO_FATAL_FAILURE(WaitDeviceBytesDelivered());
     Send(id, request);
@@ -65,11 +65,11 @@ INSTANTIATE_TEST_SUITE_P(
         return std::to_string(info.param.Baud) + "_minGap" + std::to_string(info.param.MinGapUnit);
     });
 
-// Pauses shorter than the gap do not end an answer (at 1200 baud, with room to spare for
-// delays of the line).
+// Pauses shorter than the gap do not end an answer (at 1200 baud, with a gap of 500 ms:
+// room to spare for delays of the line and of the test).
 TEST_F(LineTest, PausesShorterThanTheGapStayInsideTheAnswer) {
     ASSERT_NO_FATAL_FAILURE(OpenDevice(1200));
-    int32_t id = Factory().GetTransport(RS232Props(0));
+    int32_t id = Factory().GetTransport(RS232Props(0, 5000, 100));
     ASSERT_NE(id, kNoID);
     Send(id, {1});
     EXPECT_EQ(DeviceRead(1), TBytes({1}));
@@ -81,14 +81,15 @@ TEST_F(LineTest, PausesShorterThanTheGapStayInsideTheAnswer) {
 }
 
 // With "ByteTimeoutMultiplier" 0 the first pause between bytes ends the answer: at 1200 baud
-// the bytes of an answer arrive one by one, so only its beginning is taken.
+// the bytes of an answer arrive one by one, so only its beginning is taken (a second of
+// bytes, so that no delay of the line or the transport gathers them all).
 TEST_F(LineTest, WithoutAMultiplierTheFirstPauseEndsTheAnswer) {
     WriteComSettings("ByteTimeoutMultiplier=0");
     ASSERT_NO_FATAL_FAILURE(OpenDevice(1200));
     int32_t id = Factory().GetTransport(RS232Props(0));
     ASSERT_NE(id, kNoID);
     EXPECT_EQ(Transport(id)->ByteTimeoutMultiplier(), 0);
-    const TBytes answer = Pattern(20);
+    const TBytes answer = Pattern(120);
 
     Send(id, {1, 2, 3});
     EXPECT_EQ(DeviceRead(3), TBytes({1, 2, 3}));
@@ -116,6 +117,7 @@ TEST_F(LineTest, NoAnswerWithinTheTimeoutFailsAndLateBytesAreDropped) {
 
     DeviceWrite(Pattern(6, 0xA0));  // too late
     ASSERT_NO_FATAL_FAILURE(WaitDeviceBytesDelivered());
+    Transport(id)->SetProps(RS232Props(4, 20000, 20));  // the next answer comes in time
     Send(id, {8, 8});
     EXPECT_EQ(DeviceRead(2), TBytes({8, 8}));
     DeviceWrite({0x31, 0x32, 0x33});
@@ -130,7 +132,7 @@ TEST_F(LineTest, NoAnswerWithinTheTimeoutFailsAndLateBytesAreDropped) {
 // (A wide gap, so that no delay of the virtual line inside the burst can end it early.)
 TEST_F(LineTest, AnAnswerIsCutAt600Bytes) {
     ASSERT_NO_FATAL_FAILURE(OpenDevice(115200));
-    int32_t id = Factory().GetTransport(RS232Props(7, 1000, 20));
+    int32_t id = Factory().GetTransport(RS232Props(7, 5000, 100));
     ASSERT_NE(id, kNoID);
     TBytes longAnswer(700);
     for (size_t i = 0; i < longAnswer.size(); ++i) longAnswer[i] = uint8_t(i * 7);

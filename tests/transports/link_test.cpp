@@ -12,13 +12,14 @@ namespace {
 // transport opens it again by itself and goes on.
 TEST_F(LineTest, AnUnpluggedPortIsReopenedWhenItComesBack) {
     ASSERT_NO_FATAL_FAILURE(OpenDevice(19200));
-    int32_t id = Factory().GetTransport(RS232Props(4, 200));
+    int32_t id = Factory().GetTransport(RS232Props(4, 20000));
     ASSERT_NE(id, kNoID);
     Send(id, {1});
     EXPECT_EQ(DeviceRead(1), TBytes({1}));
     DeviceWrite({2});
     EXPECT_EQ(Answer().Bytes(), TBytes({2}));
 
+    Transport(id)->SetProps(RS232Props(4, 200));  // no long waits while the port is gone
     line_.Unplug(TEnd::A);
     for (int i = 0; i < 2; ++i) {
         Send(id, {3});
@@ -28,6 +29,7 @@ TEST_F(LineTest, AnUnpluggedPortIsReopenedWhenItComesBack) {
               1);
 
     line_.Replug(TEnd::A);
+    Transport(id)->SetProps(RS232Props(4, 20000));
     Send(id, {4, 4});
     EXPECT_EQ(DeviceRead(2), TBytes({4, 4}));
     DeviceWrite({5});

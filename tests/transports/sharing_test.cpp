@@ -10,9 +10,9 @@ namespace {
 // last user has released it, the port is free again.
 TEST_F(LineTest, OnePortAndSpeedShareOneTransportAndThePortIsLocked) {
     ASSERT_NO_FATAL_FAILURE(OpenDevice(19200));
-    int32_t first = Factory().GetTransport(RS232Props(4, 300));
+    int32_t first = Factory().GetTransport(RS232Props(4, 5000));
     ASSERT_NE(first, kNoID);
-    EXPECT_EQ(Factory().GetTransport(RS232Props(4, 900, 10)), first);
+    EXPECT_EQ(Factory().GetTransport(RS232Props(4, 9000, 10)), first);
     EXPECT_EQ(Count("Создание транспорта "), 1);
 
     Send(first, {1, 2});
@@ -20,7 +20,7 @@ TEST_F(LineTest, OnePortAndSpeedShareOneTransportAndThePortIsLocked) {
     DeviceWrite({3});
     auto a = Answer();
     EXPECT_EQ(a.Bytes(), TBytes({3}));
-    EXPECT_EQ(a.Com().AnswerTimeout, 300);
+    EXPECT_EQ(a.Com().AnswerTimeout, 5000);
     EXPECT_EQ(a.Com().ByteGap, 15);
 
     EXPECT_EQ(Factory().GetTransport(RS232Props(3)), kNoID);
@@ -56,7 +56,7 @@ TEST_F(LineTest, NewPropsOnALiveTransportChangeOnlyItsTiming) {
 
     TVariant moved =
         TVariant::Array(vtVariant, {TVariant(0), TVariant("COM3"), TVariant(3), TVariant(0),
-                                    TVariant(700), TVariant(10), TVariant(0)});
+                                    TVariant(7000), TVariant(10), TVariant(0)});
     t->SetProps(moved);
     EXPECT_TRUE(t->SameProps(RS232Props(4)));
     EXPECT_FALSE(t->SameProps(moved));
@@ -67,7 +67,7 @@ TEST_F(LineTest, NewPropsOnALiveTransportChangeOnlyItsTiming) {
     DeviceWrite({2});
     auto a = Answer();
     EXPECT_EQ(a.Bytes(), TBytes({2}));
-    EXPECT_EQ(a.Com().AnswerTimeout, 700);
+    EXPECT_EQ(a.Com().AnswerTimeout, 7000);
     EXPECT_EQ(a.Com().ByteGap, 50);  // the unit of 10 ms at the speed it was opened with
 }
 
@@ -80,11 +80,11 @@ TEST_F(LineTest, RefusedSettingsChangeNothing) {
     EXPECT_EQ(Count("код скорости 8 вне диапазона 0-7"), 1);
     EXPECT_EQ(Count("код скорости -1 вне диапазона 0-7"), 1);
 
-    int32_t id = Factory().GetTransport(RS232Props(4, 300));
+    int32_t id = Factory().GetTransport(RS232Props(4, 5000));
     ASSERT_NE(id, kNoID);
     std::shared_ptr<TComTransport> t = Transport(id);
-    t->SetProps(RS232Props(9, 800));
-    EXPECT_EQ(t->Props().AnswerTimeout, 300);
+    t->SetProps(RS232Props(9, 8000));
+    EXPECT_EQ(t->Props().AnswerTimeout, 5000);
     EXPECT_EQ(t->Props().SpeedCode, 4);
     EXPECT_TRUE(t->SameProps(RS232Props(4)));
 
