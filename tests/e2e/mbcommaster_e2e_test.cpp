@@ -11,6 +11,7 @@
 
 #include "log_text.h"
 #include "mb_client.h"
+#include "modbus_codes.h"
 #include "modbus_slave.h"
 #include "private_bus.h"
 #include "virtual_line.h"
@@ -21,9 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kSlave = 1;
-constexpr int mbcOK = 0, mbcNoAnswer = 1, mbcCheckSumError = 2;
-constexpr int dtSignedByte = 16, dtUnsignedByte = 17, dtSignedWord = 2, dtUnsignedWord = 18,
-              dtSignedDoubleWord = 3, dtUnsignedDoubleWord = 19, dtSingle = 4;
 
 QVariant Arg(const TVariant& v) {
     return ToArg(v);

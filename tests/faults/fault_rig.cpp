@@ -7,6 +7,7 @@
 
 #include "factory_proxy.h"
 #include "log_text.h"
+#include "modbus_codes.h"
 
 namespace trelon::test {
 
@@ -16,7 +17,6 @@ namespace {
 
 constexpr int kOneShots = 20;  // per client: 60 in all, reads and writes
 constexpr int kPeriodMs = 40;
-constexpr int kDataTypeUnsignedWord = 18;
 // The slave starts afresh after a pause this long, as a device framing by silence does: a
 // request cut off by the line does not spoil the ones after it.
 constexpr auto kByteTimeout = std::chrono::milliseconds(200);
@@ -70,7 +70,7 @@ void TRigClient::Queue(const TPlanned& p) {
                     {p.QID, 0, p.Register, ToArg(TVariant::OfInt(vtWord, p.Value))});
     else
         Client.Call("ReadHoldRegs", {p.QID, p.Period, p.Register,
-                                     ToArg(TVariant::OfInt(vtByte, kDataTypeUnsignedWord)), 1});
+                                     ToArg(TVariant::OfInt(vtByte, dtUnsignedWord)), 1});
 }
 
 std::optional<TExchange> TRigClient::Fresh(int qid) {

@@ -6,13 +6,13 @@
 #include <map>
 
 #include "fault_rig.h"
+#include "modbus_codes.h"
 
 namespace trelon::test {
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int mbcNoAnswer = 1, mbcCheckSumError = 2, mbcWrongAddr = 12;
 constexpr int kForeignAddress = 7;
 
 enum class TFault {

@@ -5,11 +5,10 @@
 #include <csignal>
 
 #include "fault_rig.h"
+#include "modbus_codes.h"
 
 namespace trelon::test {
 namespace {
-
-constexpr int mbcNoAnswer = 1;
 
 class ProcessFaults : public TFaultRig {};
 

@@ -14,6 +14,7 @@
 #include "flowmeter_map.h"
 #include "mb_client.h"
 #include "meters_map.h"
+#include "modbus_codes.h"
 #include "private_bus.h"
 #include "rig_sim.h"
 #include "wizard_rules.h"
@@ -28,8 +29,6 @@ using trelon::test::TPrivateBus;
 using trelon::test::WaitUntil;
 
 constexpr int kFz = 1, kImr = 3, kIpt = 4, kUsi = 5;
-constexpr int mbcOK = 0, mbcNoAnswer = 1, mbcCheckSumError = 2, mbcSDF = 6, mbcIDA = 11;
-constexpr int dtUnsignedByte = 17, dtUnsignedWord = 18, dtUnsignedDoubleWord = 19, dtSingle = 4;
 constexpr double kTimeScale = 20;
 
 QVariant Arg(const TVariant& v) {

@@ -13,6 +13,7 @@
 #include "bus_call.h"
 #include "bus_object.h"
 #include "bus_server.h"
+#include "modbus_codes.h"
 #include "test_host_main.h"
 
 namespace trelon {
@@ -20,7 +21,6 @@ namespace {
 
 const QString kIface = QStringLiteral("TrelonSrv.IMBComMaster");
 const QString kEvents = QStringLiteral("TrelonSrv.IMBComMasterEvents");
-constexpr int kTransportGone = 18;
 
 const std::map<int, std::string>& Bench() {
     static const std::map<int, std::string> devices = {{1, "ОДКС-512 76.02.01.07 rev"},
@@ -73,7 +73,7 @@ class TBenchMaster : public TBusObject {
         const int address = props_["DeviceAddres"].toInt();
         if (!connected_) {
             Events()->Fire(QStringLiteral("OnExchange"),
-                           {qid, address, function, Wire(TVariant::Null()), kTransportGone});
+                           {qid, address, function, Wire(TVariant::Null()), mbcNoTransport});
             return;
         }
         if (period > 0) periodic_[qid] = true;
