@@ -10,6 +10,7 @@
 
 #include "bench_context.h"
 #include "measurements.h"
+#include "options.h"
 #include "report.h"
 #include "server_process.h"
 
@@ -21,25 +22,16 @@ int main(int argc, char** argv) {
     std::string only, commit;
     std::filesystem::path doc;
     QString server = DefaultServerBinary();
-    for (int k = 1; k < argc; ++k) {
-        std::string arg = argv[k];
-        auto value = [&] { return k + 1 < argc ? std::string(argv[++k]) : std::string(); };
-        if (arg == "--quick") {
-            quick = true;
-        } else if (arg == "--only") {
-            only = value();
-        } else if (arg == "--doc") {
-            doc = value();
-        } else if (arg == "--commit") {
-            commit = value();
-        } else if (arg == "--server") {
-            server = QString::fromStdString(value());
-        } else {
-            std::cerr << "usage: trelon_bench [--quick] [--only line|bus|idle|connect] "
-                         "[--doc FILE] [--commit TEXT] [--server BINARY]\n";
-            return 2;
-        }
-    }
+    const bool read = ReadOptions(
+        argc, argv,
+        {{"--quick", [&](const std::string&) { quick = true; }, false},
+         {"--only", [&](const std::string& v) { only = v; }},
+         {"--doc", [&](const std::string& v) { doc = v; }},
+         {"--commit", [&](const std::string& v) { commit = v; }},
+         {"--server", [&](const std::string& v) { server = QString::fromStdString(v); }}},
+        "usage: trelon_bench [--quick] [--only line|bus|idle|connect] [--doc FILE] "
+        "[--commit TEXT] [--server BINARY]\n");
+    if (!read) return 2;
     try {
         trelon::test::TPrivateBus bus{QString()};
         auto scratch = std::filesystem::temp_directory_path() /

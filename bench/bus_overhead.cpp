@@ -62,13 +62,13 @@ TPercentiles RequestToEvent(TBenchContext& context, int samples, long* failures)
     int warmUp = samples / 10;
     TClock::time_point sent;
     *failures = 0;
-    client.OnEvent([&](int, int result) {
+    client.OnEvent([&](const test::TExchange& e) {
         double us = MicrosSince(sent);
         if (warmUp > 0) {
             --warmUp;
         } else {
             times.push_back(us);
-            if (result != 0) ++*failures;
+            if (e.Result != 0) ++*failures;
         }
         if (int(times.size()) == samples) return;
         sent = TClock::now();

@@ -4,7 +4,7 @@ namespace trelon::bench {
 
 TFeeder::TFeeder(TBenchClient& client, int inFlight, TReadRequest request)
     : client_(client), inFlight_(inFlight), request_(request) {
-    client_.OnEvent([this](int qid, int result) { OnEvent(qid, result); });
+    client_.OnEvent([this](const test::TExchange& e) { OnEvent(e.QID, e.Result); });
 }
 
 void TFeeder::Start() {

@@ -19,6 +19,7 @@
 #include "bench_client.h"
 #include "bench_context.h"
 #include "line_ceiling.h"
+#include "options.h"
 #include "proc_stats.h"
 #include "report.h"
 #include "server_process.h"
@@ -44,10 +45,10 @@ struct TDevice {
     TReadRequest Read;
 };
 const std::array<TDevice, 4> kDevices = {{
-    {"fz", 1, {false, 0x8006, kDtUnsignedDoubleWord, 1}},   // secondary serial number
-    {"imr", 3, {false, 0x8006, kDtUnsignedDoubleWord, 1}},  // quartz frequency
-    {"ipt", 4, {true, 0xC000, kDtSingle, 1}},               // current of channel 1
-    {"usi", 5, {true, 0x8000, kDtUnsignedDoubleWord, 1}},   // pulses of input 1
+    {"fz", 1, {false, 0x8006, trelon::dtUnsignedDoubleWord, 1}},   // secondary serial number
+    {"imr", 3, {false, 0x8006, trelon::dtUnsignedDoubleWord, 1}},  // quartz frequency
+    {"ipt", 4, {true, 0xC000, trelon::dtSingle, 1}},               // current of channel 1
+    {"usi", 5, {true, 0x8000, trelon::dtUnsignedDoubleWord, 1}},   // pulses of input 1
 }};
 
 // A rig simulator on its own line; the port it prints.
@@ -92,29 +93,18 @@ int main(int argc, char** argv) {
     QString rigsim = trelon::test::BinDir() + "/rigsim";
     std::string section = "soak", title = "Soak", commit;
     std::filesystem::path doc;
-    for (int k = 1; k < argc; ++k) {
-        std::string arg = argv[k];
-        auto value = [&] { return k + 1 < argc ? std::string(argv[++k]) : std::string(); };
-        if (arg == "--minutes")
-            minutes = std::stod(value());
-        else if (arg == "--server")
-            server = QString::fromStdString(value());
-        else if (arg == "--rigsim")
-            rigsim = QString::fromStdString(value());
-        else if (arg == "--doc")
-            doc = value();
-        else if (arg == "--section")
-            section = value();
-        else if (arg == "--title")
-            title = value();
-        else if (arg == "--commit")
-            commit = value();
-        else {
-            std::cerr << "usage: trelon_soak [--minutes M] [--server BINARY] [--rigsim BINARY] "
-                         "[--doc FILE] [--section NAME] [--title TEXT] [--commit TEXT]\n";
-            return 2;
-        }
-    }
+    const bool read = ReadOptions(
+        argc, argv,
+        {{"--minutes", [&](const std::string& v) { minutes = std::stod(v); }},
+         {"--server", [&](const std::string& v) { server = QString::fromStdString(v); }},
+         {"--rigsim", [&](const std::string& v) { rigsim = QString::fromStdString(v); }},
+         {"--doc", [&](const std::string& v) { doc = v; }},
+         {"--section", [&](const std::string& v) { section = v; }},
+         {"--title", [&](const std::string& v) { title = v; }},
+         {"--commit", [&](const std::string& v) { commit = v; }}},
+        "usage: trelon_soak [--minutes M] [--server BINARY] [--rigsim BINARY] [--doc FILE] "
+        "[--section NAME] [--title TEXT] [--commit TEXT]\n");
+    if (!read) return 2;
     try {
         trelon::test::TPrivateBus bus{QString()};
         auto dir = std::filesystem::temp_directory_path() /
@@ -136,9 +126,9 @@ int main(int argc, char** argv) {
             clients.push_back(std::make_unique<TBenchClient>(context.Connect()));
             if (!clients[c]->Open(rigs[size_t(c % kPorts)]->Port(), kBaud, device.Address))
                 throw std::runtime_error("no port");
-            clients[c]->OnEvent([&, c](int qid, int result) {
-                ++qids[size_t(c)][qid].Events;
-                if (result != 0) ++results[result];
+            clients[c]->OnEvent([&, c](const trelon::test::TExchange& e) {
+                ++qids[size_t(c)][e.QID].Events;
+                if (e.Result != 0) ++results[e.Result];
             });
         }
         TProcSample start = SampleProcess(srv.Pid());

@@ -1,5 +1,7 @@
 #include "mb_client.h"
 
+#include <QDBusMessage>
+
 #include "private_bus.h"
 
 namespace trelon::test {
@@ -29,6 +31,13 @@ void TMBClient::Call(const char* method, const QVariantList& args) {
     obj_.Call(kIface, method, args);
 }
 
+void TMBClient::Post(const char* method, const QVariantList& args) {
+    QDBusMessage m = QDBusMessage::createMethodCall(QLatin1String(kServerName), obj_.Path(), kIface,
+                                                    QLatin1String(method));
+    m.setArguments(args);
+    obj_.Bus().send(m);
+}
+
 std::optional<TExchange> TMBClient::Next(int qid, int timeoutMs) {
     std::optional<TExchange> found;
     WaitUntil(
@@ -46,7 +55,11 @@ std::optional<TExchange> TMBClient::Next(int qid, int timeoutMs) {
 }
 
 void TMBClient::OnExchange(int qid, int address, int function, trelon::TVariant value, int result) {
-    Exchanges.push_back({qid, address, function, value, result});
+    TExchange exchange{qid, address, function, value, result};
+    if (handler_)
+        handler_(exchange);
+    else
+        Exchanges.push_back(std::move(exchange));
 }
 
 void TMBClient::OnChangeConnected(bool connected) {

@@ -1,8 +1,10 @@
-// A bus client of one MBComMaster object, collecting its events in order.
+// A bus client of one MBComMaster object, collecting its events in order (or handing each
+// to a handler the moment it arrives).
 #pragma once
 
 #include <QObject>
 #include <deque>
+#include <functional>
 #include <optional>
 
 #include "bus/server_proxy.h"
@@ -24,6 +26,11 @@ class TMBClient : public QObject {
     void Set(const char* property, const QVariant& value);
     QVariant Get(const char* property);
     void Call(const char* method, const QVariantList& args);
+    // Sends a call without waiting for its reply, so that several can be in flight.
+    void Post(const char* method, const QVariantList& args);
+    // While a handler is set, events go to it instead of Exchanges.
+    using THandler = std::function<void(const TExchange&)>;
+    void OnEvent(THandler handler) { handler_ = std::move(handler); }
     // The next event of a QID (others stay queued); nothing when none came in time.
     std::optional<TExchange> Next(int qid, int timeoutMs = 20000);
     std::deque<TExchange> Exchanges;
@@ -35,6 +42,7 @@ class TMBClient : public QObject {
 
   private:
     TServerObject obj_;
+    THandler handler_;
 };
 
 }  // namespace trelon::test
