@@ -18,6 +18,7 @@ namespace {
 
 using namespace trelon::rig;
 using trelon::BlockTerminationSignals;
+using trelon::ReadLongOptions;
 using trelon::ServeCommands;
 
 const char* const kUsage =
@@ -124,17 +125,11 @@ std::optional<int> ParseOptions(int argc, char** argv, TRig& rig, TStartup& star
         {"help", no_argument, nullptr, 'h'},
         {nullptr, 0, nullptr, 0},
     };
-    int option;
-    while ((option = getopt_long(argc, argv, "", longOptions, nullptr)) != -1) {
-        if (option == 'h') {
-            std::fputs(kUsage, stdout);
-            std::fputs(CommandHelp(rig).c_str(), stdout);
-            return 0;
-        }
-        if (option == '?' || !TakeOption(option, optarg, rig, startup)) return 2;
-    }
-    if (optind != argc) return 2;
-    return std::nullopt;
+    return ReadLongOptions(
+        argc, argv, longOptions, [&] { return kUsage + CommandHelp(rig); },
+        [&](int option, const char* value) {
+            return TakeOption(option, value ? value : "", rig, startup);
+        });
 }
 
 void Print(const std::string& text) {

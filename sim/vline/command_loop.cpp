@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 namespace trelon {
 namespace {
@@ -21,6 +22,21 @@ bool RunLines(std::string& pending, const std::function<bool(const std::string&)
 }
 
 }  // namespace
+
+std::optional<int> ReadLongOptions(int argc, char** argv, const option* longOptions,
+                                   const std::function<std::string()>& help,
+                                   const std::function<bool(int, const char*)>& take) {
+    int option;
+    while ((option = getopt_long(argc, argv, "", longOptions, nullptr)) != -1) {
+        if (option == 'h') {
+            std::fputs(help().c_str(), stdout);
+            return 0;
+        }
+        if (option == '?' || !take(option, optarg)) return 2;
+    }
+    if (optind != argc) return 2;
+    return std::nullopt;
+}
 
 int BlockTerminationSignals() {
     sigset_t set;

@@ -112,17 +112,9 @@ std::optional<int> ParseOptions(int argc, char** argv, TLineOptions& options) {
         {"help", no_argument, nullptr, 'h'},
         {nullptr, 0, nullptr, 0},
     };
-    int option;
-    while ((option = getopt_long(argc, argv, "", longOptions, nullptr)) != -1) {
-        if (option == 'h') {
-            std::fputs(kUsage, stdout);
-            std::fputs(kLineCommandHelp, stdout);
-            return 0;
-        }
-        if (!TakeOption(option, optarg, options)) return 2;
-    }
-    if (optind != argc) return 2;
-    return std::nullopt;
+    return ReadLongOptions(
+        argc, argv, longOptions, [] { return std::string(kUsage) + kLineCommandHelp; },
+        [&](int option, const char* value) { return TakeOption(option, value, options); });
 }
 
 std::string CountersText(const TVirtualLine& line, TDirection direction) {
