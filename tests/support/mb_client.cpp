@@ -55,7 +55,7 @@ std::optional<TExchange> TMBClient::Next(int qid, int timeoutMs) {
 }
 
 void TMBClient::OnExchange(int qid, int address, int function, trelon::TVariant value, int result) {
-    TExchange exchange{qid, address, function, value, result};
+    TExchange exchange{qid, address, function, std::move(value), result};
     if (handler_)
         handler_(exchange);
     else
