@@ -22,12 +22,29 @@ namespace {
 
 int gSignalFd[2] = {-1, -1};
 
+// How long an orderly end after SIGTERM or SIGINT may take before the process ends anyway.
+constexpr unsigned kShutdownLimitSeconds = 5;
+
+void OnShutdownOverdue(int) {
+    static const char kText[] = "trelonsrv: shutdown took too long; ending now\n";
+    [[maybe_unused]] ssize_t n = ::write(STDERR_FILENO, kText, sizeof kText - 1);
+    ::_exit(3);
+}
+
+volatile sig_atomic_t gShutdownArmed = 0;
+
 void OnSignal(int) {
     char b = 1;
     [[maybe_unused]] ssize_t n = ::write(gSignalFd[1], &b, 1);
+    // Counted from the first signal: later ones do not put the end off.
+    if (!gShutdownArmed) {
+        gShutdownArmed = 1;
+        ::alarm(kShutdownLimitSeconds);
+    }
 }
 
-// SIGTERM and SIGINT end the event loop, so shutdown runs in order on the main thread.
+// SIGTERM and SIGINT end the event loop, so shutdown runs in order on the main thread;
+// should anything hold it up, SIGALRM ends the process a few seconds later.
 void QuitOnSignals(QCoreApplication& app) {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalFd) != 0) return;
     auto* n = new QSocketNotifier(gSignalFd[0], QSocketNotifier::Read, &app);
@@ -42,6 +59,10 @@ void QuitOnSignals(QCoreApplication& app) {
     sa.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
+    struct sigaction overdue {};
+    overdue.sa_handler = OnShutdownOverdue;
+    sigemptyset(&overdue.sa_mask);
+    sigaction(SIGALRM, &overdue, nullptr);
 }
 
 }  // namespace

@@ -49,8 +49,20 @@ std::optional<TComProps> Parse(const TVariant& props, uint8_t kind, std::string&
     }
     p.SpeedCode = int(speed);
     p.HardwareFlow = layout.Flow >= 0 && items[size_t(layout.Flow)].ToInt() != 0;
-    p.AnswerTimeout = std::max(0, items[size_t(layout.AnswerTimeout)].ToInt());
-    p.MinGapUnit = items[size_t(layout.MinGapUnit)].ToInt();
+    auto time = [&](int index, int32_t max, const char* what) -> std::optional<int32_t> {
+        int64_t ms = items[size_t(index)].ToInt64();
+        if (ms >= 0 && ms <= max) return int32_t(ms);
+        error = std::string(what) + " " + std::to_string(ms) + " мс вне диапазона 0-" +
+                std::to_string(max);
+        return std::nullopt;
+    };
+    std::optional<int32_t> answerTimeout =
+        time(layout.AnswerTimeout, kMaxAnswerTimeout, "время ожидания ответа");
+    if (!answerTimeout) return std::nullopt;
+    std::optional<int32_t> gapUnit = time(layout.MinGapUnit, kMaxMinGapUnit, "межбайтовый интервал");
+    if (!gapUnit) return std::nullopt;
+    p.AnswerTimeout = *answerTimeout;
+    p.MinGapUnit = *gapUnit;
     return p;
 }
 

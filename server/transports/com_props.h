@@ -12,6 +12,11 @@
 
 namespace trelon {
 
+// Ranges of the time settings, ms: an answer time-out up to a minute, a gap unit up to a
+// second (times the byte time-out multiplier, at most 255). Props outside them are refused.
+inline constexpr int32_t kMaxAnswerTimeout = 60'000;
+inline constexpr int32_t kMaxMinGapUnit = 1'000;
+
 struct TComProps {
     uint8_t Kind = 0;
     std::string PortName = "COM1";
@@ -22,7 +27,8 @@ struct TComProps {
 };
 
 // The settings of a props array of the given kind, or nothing with the reason in *error
-// when the array is not one (wrong kind, missing elements, a speed code outside 0 to 7).
+// when the array is not one (wrong kind, missing elements, a speed code outside 0 to 7, a
+// time outside its range).
 std::optional<TComProps> ParseComProps(const TVariant& props, uint8_t kind, std::string* error);
 
 // The device behind a port name: "COMn" (any letter case) is /dev/ttyS(n-1); any other

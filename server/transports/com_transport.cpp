@@ -212,7 +212,12 @@ bool TComTransport::SendRequest(TBaseTransportTask& task) {
     return Check(port_.Drain(deadline));
 }
 
-bool TComTransport::ReceiveAnswer(TBaseTransportTask&, int32_t answerTimeout, int32_t gap) {
+void TComTransport::InterruptWaits() {
+    // Needs no port lock: it only wakes the exchange, which then gives the lock up.
+    port_.Interrupt();
+}
+
+bool TComTransport::ReceiveAnswer(TBaseTransportTask&, int32_t answerTimeout, int64_t gap) {
     RxLen = 0;
     if (!port_.IsOpen()) return false;
     auto deadline = TClock::now() + std::chrono::milliseconds(std::max(answerTimeout, 0));
@@ -232,7 +237,8 @@ bool TComTransport::ReceiveAnswer(TBaseTransportTask&, int32_t answerTimeout, in
             if (got == 0) break;  // the driver has nothing more: the silence starts now
         }
         // A wake-up that brought nothing keeps the deadline it had.
-        if (RxLen > before) deadline = TClock::now() + std::chrono::milliseconds(std::max(gap, 0));
+        if (RxLen > before)
+            deadline = TClock::now() + std::chrono::milliseconds(std::max<int64_t>(gap, 0));
     }
 }
 

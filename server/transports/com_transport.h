@@ -7,7 +7,7 @@
 // measured by the time-critical thread that sees the bytes, with no second thread between
 // the port and the clock that could hold bytes back and make a frame look finished early.
 // Bytes that arrive between exchanges wait in the driver and are purged before the next
-// request.
+// request. Every wait on the port ends at once when the transport is shut down.
 //
 // Locks: TasksLock() guards the settings; portMutex_ guards the port and is taken only with
 // no ordered lock held (the exchange takes TasksLock() inside it, never the other way round).
@@ -29,7 +29,7 @@ inline constexpr int64_t kPauseBeforeRequest = 2;
 
 struct TComTransportTask : TBaseTransportTask {
     int32_t AnswerTimeout = 0;  // ms, from the transport when the task is queued
-    int32_t ByteGap = 0;        // ms, GapUnit x ByteTimeoutMultiplier when queued
+    int64_t ByteGap = 0;        // ms, GapUnit x ByteTimeoutMultiplier when queued
 };
 
 class TComTransport : public TBaseTransport {
@@ -58,11 +58,12 @@ class TComTransport : public TBaseTransport {
     TComTransport(uint8_t kind, const TComSettings& settings);
 
     bool ExchangeTask(TBaseTransportTask& task) override;
+    void InterruptWaits() override;
     // Purges the port and writes the request, then waits until it has left the port.
     virtual bool SendRequest(TBaseTransportTask& task);
     // Collects the answer into RxData/RxLen: fails when no byte comes within answerTimeout;
     // ends when the line stays silent for gap ms, or at 600 bytes.
-    virtual bool ReceiveAnswer(TBaseTransportTask& task, int32_t answerTimeout, int32_t gap);
+    virtual bool ReceiveAnswer(TBaseTransportTask& task, int32_t answerTimeout, int64_t gap);
     // Called with the port just opened (or reopened), before any exchange on it.
     virtual void PortOpened() {}
     // What the subclass adds to the settings when props are taken (under TasksLock()).
@@ -78,7 +79,7 @@ class TComTransport : public TBaseTransport {
   private:
     struct TTiming {
         int32_t AnswerTimeout;
-        int32_t ByteGap;
+        int64_t ByteGap;
     };
     TTiming TimingOf(const TBaseTransportTask& task) const;
     bool OpenPort(const TComProps& props);

@@ -1,6 +1,7 @@
 // A serial port on a device node: opened raw and exclusively, set up, written, drained and
-// read with deadlines. Every call returns at once or by its deadline; none blocks for good.
-// One thread at a time (the owner serialises calls).
+// read with deadlines. Every call returns at once or by its deadline; none blocks for good,
+// and Interrupt() ends every wait at once, from any thread. One thread at a time makes the
+// other calls (the owner serialises them).
 #pragma once
 
 #include <chrono>
@@ -18,13 +19,14 @@ enum class TPortStatus {
     TimedOut,
     Lost,    // the device went away (hang-up, unplugged adapter): close and reopen
     Failed,  // the call was refused; the port is still there
+    Aborted,  // Interrupt() ended the wait: the owner is closing
 };
 
 class TSerialPort {
   public:
     using TClock = std::chrono::steady_clock;
 
-    TSerialPort() = default;
+    TSerialPort();
     ~TSerialPort();
     TSerialPort(const TSerialPort&) = delete;
     TSerialPort& operator=(const TSerialPort&) = delete;
@@ -62,17 +64,26 @@ class TSerialPort {
     // Throws away received bytes not yet read and bytes written but not yet sent.
     bool Purge(bool input, bool output);
 
+    // Ends the wait in progress and every later one with Aborted, for good (the owner is
+    // closing). Safe from any thread.
+    void Interrupt();
+
     // Time one character takes at the current speed and format.
     std::chrono::microseconds CharTime() const;
 
   private:
     bool Fail(const char* operation);
+    // Waits for events on the port (none: only for the deadline or Interrupt()); the
+    // port's revents, 0 when the time ran out, -1 with errno set, kInterrupted.
+    int PollUntil(short events, TClock::time_point deadline);
+    static constexpr int kInterrupted = -2;
     TPortStatus Status(const char* operation);
     // Reads the settings, lets change edit them and applies them.
     template <class F>
     TPortStatus Update(const char* operation, F change);
 
     int fd_ = -1;
+    int wakeFd_ = -1;  // an eventfd, readable once Interrupt() was called
     std::string path_;
     std::string error_;
     int baud_ = 9600;

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -14,7 +15,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <thread>
 
 #include "transports/serial_termios.h"
 
@@ -31,26 +31,33 @@ bool IsLossErrno(int error) {
     return error == EIO || error == ENXIO || error == ENODEV || error == EBADF || error == EPIPE;
 }
 
-// Waits for events on fd until the deadline; revents, or 0 when the time ran out, or -1
-// with errno set.
-int PollUntil(int fd, short events, TSerialPort::TClock::time_point deadline) {
-    for (;;) {
-        auto left =
-            std::max(deadline - TSerialPort::TClock::now(), TSerialPort::TClock::duration(0));
-        auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
-        timespec ts{time_t(ns / 1'000'000'000), long(ns % 1'000'000'000)};
-        pollfd entry{fd, events, 0};
-        int n = ::ppoll(&entry, 1, &ts, nullptr);
-        if (n > 0) return entry.revents;
-        if (n == 0) return 0;
-        if (errno != EINTR) return -1;
-    }
-}
-
 }  // namespace
+
+TSerialPort::TSerialPort() : wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
 TSerialPort::~TSerialPort() {
     Close();
+    if (wakeFd_ >= 0) ::close(wakeFd_);
+}
+
+void TSerialPort::Interrupt() {
+    if (wakeFd_ < 0) return;
+    uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = ::write(wakeFd_, &one, sizeof one);
+}
+
+int TSerialPort::PollUntil(short events, TClock::time_point deadline) {
+    for (;;) {
+        auto left = std::max(deadline - TClock::now(), TClock::duration(0));
+        auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        timespec ts{time_t(ns / 1'000'000'000), long(ns % 1'000'000'000)};
+        pollfd entries[2] = {{wakeFd_, POLLIN, 0}, {events ? fd_ : -1, events, 0}};
+        int n = ::ppoll(entries, 2, &ts, nullptr);
+        if (n > 0 && entries[0].revents) return kInterrupted;
+        if (n > 0) return entries[1].revents;
+        if (n == 0) return 0;
+        if (errno != EINTR) return -1;
+    }
 }
 
 bool TSerialPort::Fail(const char* operation) {
@@ -164,7 +171,8 @@ TPortStatus TSerialPort::WriteAll(std::span<const uint8_t> bytes, TClock::time_p
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno != EAGAIN) return Status("write");
-        int events = PollUntil(fd_, POLLOUT, deadline);
+        int events = PollUntil(POLLOUT, deadline);
+        if (events == kInterrupted) return TPortStatus::Aborted;
         if (events < 0) return Status("poll");
         if (events == 0) {
             error_ = "write: the port took no more bytes in time";
@@ -191,7 +199,8 @@ TPortStatus TSerialPort::Drain(TClock::time_point deadline) {
             return TPortStatus::TimedOut;
         }
         auto step = std::max<TClock::duration>(CharTime() * queued, kMinDrainStep);
-        std::this_thread::sleep_until(std::min(now + step, deadline));
+        if (PollUntil(0, std::min(now + step, deadline)) == kInterrupted)
+            return TPortStatus::Aborted;
     }
     if (::tcdrain(fd_) != 0 && errno != EINTR) return Status("tcdrain");
     // The last character may still be in the shift register: give it a few character times.
@@ -201,14 +210,16 @@ TPortStatus TSerialPort::Drain(TClock::time_point deadline) {
         if (::ioctl(fd_, TIOCSERGETLSR, &lsr) != 0 || (lsr & TIOCSER_TEMT)) break;
         auto now = TClock::now();
         if (now >= emptyBy) break;
-        std::this_thread::sleep_until(
-            std::min(now + std::max<TClock::duration>(CharTime() / 4, kMinDrainStep), emptyBy));
+        auto step = std::max<TClock::duration>(CharTime() / 4, kMinDrainStep);
+        if (PollUntil(0, std::min(now + step, emptyBy)) == kInterrupted)
+            return TPortStatus::Aborted;
     }
     return TPortStatus::Ok;
 }
 
 TPortStatus TSerialPort::WaitInput(TClock::time_point deadline) {
-    int events = PollUntil(fd_, POLLIN, deadline);
+    int events = PollUntil(POLLIN, deadline);
+    if (events == kInterrupted) return TPortStatus::Aborted;
     if (events < 0) return Status("poll");
     if (events == 0) return TPortStatus::TimedOut;
     // Bytes that came before a hang-up are read first; the read then reports the loss.

@@ -25,8 +25,8 @@ int GapUnit(int speedCode, int minGapUnit) {
     return std::max(FrameGapTime(speedCode), minGapUnit);
 }
 
-int ByteGap(int gapUnit, uint8_t multiplier) {
-    return gapUnit * int(multiplier);
+int64_t ByteGap(int gapUnit, uint8_t multiplier) {
+    return int64_t(gapUnit) * multiplier;
 }
 
 }  // namespace trelon

@@ -20,7 +20,8 @@ int FrameGapTime(int code);
 // The unit of the silence that ends a frame: FrameGapTime of the speed, or the minimum
 // gap unit when that is larger.
 int GapUnit(int speedCode, int minGapUnit);
-// The silence that ends a frame: GapUnit x ByteTimeoutMultiplier, in ms.
-int ByteGap(int gapUnit, uint8_t multiplier);
+// The silence that ends a frame: GapUnit x ByteTimeoutMultiplier, in ms (64-bit: no unit
+// and multiplier overflow it).
+int64_t ByteGap(int gapUnit, uint8_t multiplier);
 
 }  // namespace trelon

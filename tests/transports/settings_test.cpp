@@ -83,6 +83,13 @@ TEST(ComProps, ArraysThatAreNoneAreRefusedWithAReason) {
         {"empty port name", Props({0, "", 4, 0, 1000, 0, 0}), tkRS232},
         {"speed not a number", Props({0, "COM1", "fast", 0, 1000, 0, 0}), tkRS232},
         {"not an array", TVariant(3), tkRS232},
+        // Times a client may send that would hold the port for days.
+        {"answer timeout 2^31-1", Props({1, "COM1", 4, 2147483647, 0}), tkRS485},
+        {"answer timeout over a minute", Props({0, "COM1", 4, 0, 60001, 0}), tkRS232},
+        {"negative answer timeout", Props({0, "COM1", 4, 0, -1, 0}), tkRS232},
+        {"gap unit 2^31-1", Props({0, "COM1", 4, 0, 1000, 2147483647}), tkRS232},
+        {"gap unit over a second", Props({1, "COM1", 4, 1000, 1001}), tkRS485},
+        {"negative gap unit", Props({1, "COM1", 4, 1000, -5}), tkRS485},
     };
     for (const TCase& c : cases) {
         std::string error;
@@ -92,6 +99,11 @@ TEST(ComProps, ArraysThatAreNoneAreRefusedWithAReason) {
     std::string error;
     ParseComProps(Props({0, "COM1", 9, 0, 1000, 0, 0}), tkRS232, &error);
     EXPECT_EQ(error, "код скорости 9 вне диапазона 0-7");
+    // The largest times are taken, and their gap does not overflow at any multiplier.
+    auto widest = ParseComProps(Props({0, "COM1", 0, 0, 60000, 1000}), tkRS232, &error);
+    ASSERT_TRUE(widest) << error;
+    EXPECT_EQ(widest->AnswerTimeout, 60000);
+    EXPECT_EQ(ByteGap(GapUnit(0, widest->MinGapUnit), 255), 255'000);
 }
 
 TEST(ComProps, ComNamesMeanTheStandardSerialPorts) {

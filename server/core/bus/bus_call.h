@@ -7,6 +7,7 @@
 #include <QVariantList>
 #include <atomic>
 #include <memory>
+#include <stdexcept>
 
 #include "bus_interface.h"
 #include "variant.h"
@@ -14,6 +15,13 @@
 namespace trelon {
 
 inline constexpr const char* kServerErrorName = "TrelonSrv.Error";
+
+// Thrown by a member's handler for a value outside the range it takes: the client gets
+// org.freedesktop.DBus.Error.InvalidArgs with the text, and nothing was changed.
+class EBusInvalidArgs : public std::invalid_argument {
+  public:
+    using std::invalid_argument::invalid_argument;
+};
 
 class TBusReply {
   public:

@@ -168,6 +168,8 @@ void TBusServer::Dispatch(TBusObject& obj, const QDBusMessage& msg) {
     try {
         handler(call);
         if (!call.Delayed() && !call.Answered()) call.Reply();
+    } catch (const EBusInvalidArgs& e) {
+        call.Error(kInvalidArgs, QString::fromUtf8(e.what()));
     } catch (const std::exception& e) {
         call.Fail(QString::fromUtf8(e.what()));
     }
@@ -229,6 +231,8 @@ void TBusServer::HandleProperties(TBusObject& obj, const QDBusMessage& msg) {
         }
         obj.SetProperty(iface, p->Name, value);
         reply({});
+    } catch (const EBusInvalidArgs& e) {
+        fail(kInvalidArgs, QString::fromUtf8(e.what()));
     } catch (const std::exception& e) {
         fail(QLatin1String(kServerErrorName), QString::fromUtf8(e.what()));
     }

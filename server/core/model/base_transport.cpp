@@ -31,13 +31,20 @@ void TBaseTransport::StartThread() {
     Start("transport " + std::to_string(id_));
 }
 
-void TBaseTransport::Shutdown() {
-    LogMessage("Удаление транспорта " + TransportDisplayName(kind_) +
-               " (ID = " + std::to_string(id_) + ")");
+void TBaseTransport::Abort() {
     {
         std::lock_guard lock(tasksLock_);
         closing_ = true;
     }
+    // The exchange in progress ends now rather than after its answer time-out.
+    closed_.Set();
+    InterruptWaits();
+}
+
+void TBaseTransport::Shutdown() {
+    LogMessage("Удаление транспорта " + TransportDisplayName(kind_) +
+               " (ID = " + std::to_string(id_) + ")");
+    Abort();
     Stop();
     std::deque<TTransportTaskPtr> left;
     {
@@ -171,27 +178,22 @@ void TBaseTransport::SetAbortHandle(TEvent* abort) {
 }
 
 bool TBaseTransport::WaitAbortable(TEvent* handle, int64_t milliseconds, bool abortable) {
+    if (!abortable) return handle ? !handle->Wait(milliseconds) : true;
     TEvent* abort = nullptr;
     {
         std::lock_guard lock(tasksLock_);
-        abort = abortable ? abortHandle_ : nullptr;
+        abort = abortHandle_;
     }
-    if (!abort) {
-        if (!handle) {
-            if (!abortable) return true;
-            TEvent never;
-            return !never.Wait(milliseconds);
-        }
-        return !handle->Wait(milliseconds);
-    }
+    // Without an abort handle of its own the wait still ends when the transport closes.
+    TEvent& ender = abort ? *abort : closed_;
     if (!handle) {
-        if (!abort->Wait(milliseconds)) return true;
+        if (!ender.Wait(milliseconds)) return true;
     } else {
-        int which = WaitForEither(*handle, *abort, milliseconds);
+        int which = WaitForEither(*handle, ender, milliseconds);
         if (which == 0) return false;
         if (which < 0) return true;
     }
-    abort->Reset();
+    if (abort) abort->Reset();
     throw TSilentAbort();
 }
 

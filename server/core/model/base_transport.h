@@ -51,8 +51,11 @@ class TBaseTransport : public TWorkerThread {
     void Launch();
     void Announce();
     void StartThread();
-    // Logs the removal, ends the thread, gives queued tasks back to their masters as dropped
-    // and closes the link. Call once, holding no ordered lock.
+    // Takes no more tasks and ends the wait of the exchange in progress at once; returns at
+    // once. Safe from any thread holding no lock of this transport.
+    void Abort();
+    // Logs the removal, aborts, ends the thread, gives queued tasks back to their masters as
+    // dropped and closes the link. Call once, holding no ordered lock.
     void Shutdown();
 
   protected:
@@ -61,10 +64,14 @@ class TBaseTransport : public TWorkerThread {
     // One exchange; true when it succeeded (an answer came, or the request was sent when
     // none is needed). The answer is left in RxData/RxLen.
     virtual bool ExchangeTask(TBaseTransportTask& task) = 0;
+    // Ends every wait of the exchange in progress at once (the transport is being shut
+    // down); called from another thread, holding no lock.
+    virtual void InterruptWaits() {}
     virtual void LogData(const TBaseTransportTask& task, int32_t direction, bool success);
 
     // True when the time ran out, false when handle was set. Abortable waits also end
-    // (with TSilentAbort) when the abort handle is set.
+    // (with TSilentAbort) when the abort handle is set, or without one when the transport
+    // is shut down.
     bool WaitAbortable(TEvent* handle, int64_t milliseconds, bool abortable);
     void SetAbortHandle(TEvent* abort);
 
@@ -90,6 +97,7 @@ class TBaseTransport : public TWorkerThread {
     bool closing_ = false;
     int usage_ = 1;
     TEvent* abortHandle_ = nullptr;
+    TEvent closed_{TEventReset::Manual};  // set by Shutdown
 };
 
 }  // namespace trelon

@@ -12,6 +12,9 @@ namespace {
 
 std::atomic<TServerFactory*> gFactory{nullptr};
 
+// How long opening a port waits for released ones to close.
+constexpr auto kReleaseWait = std::chrono::seconds(2);
+
 int KindOf(const TVariant& props) {
     if (!props.IsArray() || props.Dims() != 1 || props.Size() == 0)
         throw std::invalid_argument("props: not a one-dimensional array");
@@ -70,9 +73,11 @@ std::shared_ptr<TBaseMaster> TServerFactory::NewMaster(int kind) {
 
 int32_t TServerFactory::GetTransport(const TVariant& props) {
     {
-        // Bounded: a release waits at most for the exchange in progress on that link.
+        // Released transports were told to stop at once: closing them takes milliseconds.
+        // Bounded all the same, so no transport can hold the calling (bus) thread.
         std::unique_lock lock(queueMutex_);
-        idle_.wait_for(lock, std::chrono::seconds(30), [this] { return releasesPending_ == 0; });
+        if (!idle_.wait_for(lock, kReleaseWait, [this] { return releasesPending_ == 0; }))
+            LogDebug("ServerFactory: released ports still closing; opening anyway");
     }
     std::shared_ptr<TBaseTransport> failed;
     {
@@ -159,19 +164,34 @@ void TServerFactory::ConnectTransport(ITransportStateListener* requester, const 
 }
 
 void TServerFactory::ReleaseTransport(int32_t id) {
+    TFactoryTask task{ftReleaseTransport, {}, 0, nullptr, id, 0, nullptr};
+    {
+        std::lock_guard lock(transportsLock_);
+        for (auto it = transports_.rbegin(); it != transports_.rend(); ++it) {
+            if ((*it)->ID() != id) continue;
+            (*it)->DropUsage();
+            if (!(*it)->InUse()) {
+                task.Transport = *it;
+                transports_.erase(std::next(it).base());
+            }
+            break;
+        }
+    }
+    // Its exchange ends now; joining its thread and closing the port are the factory's.
+    if (task.Transport) task.Transport->Abort();
     {
         std::lock_guard lock(queueMutex_);
         ++releasesPending_;
     }
-    Queue({ftReleaseTransport, {}, 0, nullptr, id, 0});
+    Queue(std::move(task));
 }
 
 void TServerFactory::FreeMaster(int32_t id) {
-    Queue({ftFreeMaster, {}, 0, nullptr, id, 0});
+    Queue({ftFreeMaster, {}, 0, nullptr, id, 0, nullptr});
 }
 
 void TServerFactory::NotifyTransportState(int32_t id, int32_t state) {
-    Queue({ftTransportState, {}, 0, nullptr, id, state});
+    Queue({ftTransportState, {}, 0, nullptr, id, state, nullptr});
 }
 
 void TServerFactory::WaitIdle() {
@@ -219,7 +239,7 @@ void TServerFactory::ProcessOne() {
             DoConnect(task);
             break;
         case ftReleaseTransport:
-            DoReleaseTransport(task.TargetID);
+            DoReleaseTransport(task);
             break;
         case ftFreeMaster:
             DoFreeMaster(task.TargetID);
@@ -269,23 +289,10 @@ void TServerFactory::DoConnect(TFactoryTask& task) {
     task.Requester->ConnectFinished();
 }
 
-void TServerFactory::DoReleaseTransport(int32_t id) {
+void TServerFactory::DoReleaseTransport(TFactoryTask& task) {
     LogDebug("ServerFactory ftReleaseTransport enter");
-    std::shared_ptr<TBaseTransport> gone;
-    {
-        std::lock_guard lock(transportsLock_);
-        for (auto it = transports_.rbegin(); it != transports_.rend(); ++it) {
-            if ((*it)->ID() != id) continue;
-            (*it)->DropUsage();
-            if (!(*it)->InUse()) {
-                gone = *it;
-                transports_.erase(std::next(it).base());
-            }
-            break;
-        }
-    }
     // Out of the list, no lock held: its thread can be joined safely.
-    if (gone) gone->Shutdown();
+    if (std::shared_ptr<TBaseTransport> gone = std::move(task.Transport)) gone->Shutdown();
     LogDebug("ServerFactory ftReleaseTransport leave");
 }
 

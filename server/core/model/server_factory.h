@@ -39,6 +39,7 @@ struct TFactoryTask {
     ITransportStateListener* Requester = nullptr;
     int32_t TargetID = kNoID;
     int32_t State = 0;
+    std::shared_ptr<TBaseTransport> Transport;  // ftReleaseTransport: the one to close, if any
 };
 
 class TServerFactory : public TWorkerThread {
@@ -58,8 +59,9 @@ class TServerFactory : public TWorkerThread {
     std::shared_ptr<TBaseMaster> NewMaster(int kind);
 
     // A transport for the props: a shared one that matches, or a new connected one; -1
-    // when the link cannot be opened. Releases queued before it are performed first, so a
-    // client that closes a port and opens it again finds it free.
+    // when the link cannot be opened. Ports released before it are closed first (bounded:
+    // a released transport stops its exchange at once), so a client that closes a port and
+    // opens it again finds it free.
     int32_t GetTransport(const TVariant& props);
     // A new running master with the props and handler; its identifier.
     int32_t CreateMaster(const TVariant& props, TExchangeHandler handler);
@@ -75,6 +77,8 @@ class TServerFactory : public TWorkerThread {
 
     // Queued; each returns at once.
     void ConnectTransport(ITransportStateListener* requester, const TVariant& props);
+    // Drops one use; a transport no longer used leaves the list and stops its exchange at
+    // once, and is closed on the factory's thread.
     void ReleaseTransport(int32_t id);
     void FreeMaster(int32_t id);
     void NotifyTransportState(int32_t id, int32_t state);
@@ -94,7 +98,7 @@ class TServerFactory : public TWorkerThread {
     void OnException(const std::string& message) override;
     void Queue(TFactoryTask task);
     void DoConnect(TFactoryTask& task);
-    void DoReleaseTransport(int32_t id);
+    void DoReleaseTransport(TFactoryTask& task);
     void DoFreeMaster(int32_t id);
     void DoTransportState(int32_t id, int32_t state);
 

@@ -1,8 +1,11 @@
 #include "mbcommaster.h"
 
+#include <climits>
+
 #include "bus_server.h"
 #include "core/model/server_factory.h"
 #include "mb_enums.h"
+#include "transports/com_props.h"
 
 namespace trelon {
 
@@ -11,6 +14,12 @@ namespace {
 const QString kIface = QStringLiteral("TrelonSrv.IMBComMaster");
 const QString kEvents = QStringLiteral("TrelonSrv.IMBComMasterEvents");
 constexpr int kNoTransport = 18;  // result of a request that no transport can carry
+constexpr int kMaxDeviceAddress = 247;  // 0 is broadcast; 248-255 are reserved
+
+struct TRange {
+    int Min, Max;
+};
+constexpr TRange kAnyInt{INT_MIN, INT_MAX};
 
 TVariant Byte(int v) {
     return TVariant::OfInt(vtByte, v);
@@ -103,17 +112,23 @@ TMBComMaster::~TMBComMaster() {
 }
 
 void TMBComMaster::AddProperties() {
+    // A value outside its range is refused and changes nothing.
     auto intProp = [this](const char* name, int TMBComMaster::*field,
-                          void (TMBComMaster::*after)()) {
+                          void (TMBComMaster::*after)(), TRange range = kAnyInt) {
         AddProperty(
             kIface, name,
             [this, field] {
                 std::lock_guard lock(lock_);
                 return QVariant(this->*field);
             },
-            [this, field, after](const QVariant& v) {
+            [this, name, field, after, range](const QVariant& v) {
+                int value = v.toInt();
+                if (value < range.Min || value > range.Max)
+                    throw EBusInvalidArgs(std::string(name) + ": " + std::to_string(value) +
+                                          " is outside " + std::to_string(range.Min) + "-" +
+                                          std::to_string(range.Max));
                 std::lock_guard lock(lock_);
-                this->*field = v.toInt();
+                this->*field = value;
                 if (after) (this->*after)();
             });
     };
@@ -153,10 +168,13 @@ void TMBComMaster::AddProperties() {
         });
     intProp("Mode", &TMBComMaster::mode_, &TMBComMaster::SendMasterProps);
     intProp("Parity", &TMBComMaster::parity_, &TMBComMaster::SendMasterProps);
-    intProp("DeviceAddres", &TMBComMaster::deviceAddres_, &TMBComMaster::SendMasterProps);
+    intProp("DeviceAddres", &TMBComMaster::deviceAddres_, &TMBComMaster::SendMasterProps,
+            {0, kMaxDeviceAddress});
     intProp("Retries", &TMBComMaster::retries_, &TMBComMaster::SendMasterProps);
-    intProp("AnswerDelay", &TMBComMaster::answerDelay_, &TMBComMaster::SendTransportProps);
-    intProp("InterByte", &TMBComMaster::interByte_, &TMBComMaster::SendTransportProps);
+    intProp("AnswerDelay", &TMBComMaster::answerDelay_, &TMBComMaster::SendTransportProps,
+            {0, kMaxAnswerTimeout});
+    intProp("InterByte", &TMBComMaster::interByte_, &TMBComMaster::SendTransportProps,
+            {0, kMaxMinGapUnit});
     boolProp("OptimalUseFunction", &TMBComMaster::optimalUseFunction_);
     boolProp("AdjustToWord", &TMBComMaster::adjustToWord_);
     AddProperty(
