@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "codepage.h"
@@ -217,35 +218,119 @@ bool TIniFile::UpdateFile() {
 }
 
 bool TIniFile::SaveAs(const std::string& path) {
+    if (!WriteFileAtomically(path, ToText(), &error_)) return false;
+    error_.clear();
+    return true;
+}
+
+std::string TIniFile::WithMissingKeys(std::string_view bytes, const std::string& section,
+                                      const TKeyValues& keys) {
+    const size_t bom = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+    // Names are compared as the reader decodes them: UTF-8, or Windows-1251 otherwise.
+    const bool cp1251 = !IsValidUtf8(bytes.substr(bom));
+    auto text = [cp1251](std::string_view raw) {
+        return Trim(cp1251 ? Cp1251ToUtf8(raw) : std::string(raw));
+    };
+    std::vector<bool> present(keys.size(), false);
+    enum { Before, Inside, After } state = Before;
+    size_t insertAt = std::string_view::npos;  // just past the section's last non-blank line
+    for (size_t pos = bom; pos < bytes.size();) {
+        size_t newline = bytes.find('\n', pos);
+        size_t end = newline == std::string_view::npos ? bytes.size() : newline;
+        size_t next = newline == std::string_view::npos ? end : newline + 1;
+        std::string t = text(bytes.substr(pos, end - pos));
+        pos = next;
+        if (state == After) break;
+        if (t.size() >= 2 && t.front() == '[' && t.find(']') != std::string::npos) {
+            if (state == Inside) {
+                state = After;
+            } else if (SameName(Trim(t.substr(1, t.find(']') - 1)), section)) {
+                state = Inside;
+                insertAt = next;
+            }
+            continue;
+        }
+        if (state != Inside || t.empty()) continue;
+        insertAt = next;
+        size_t eq = t.find('=');
+        if (t[0] == ';' || t[0] == '#' || eq == std::string::npos || eq == 0) continue;
+        for (size_t k = 0; k < keys.size(); ++k)
+            if (SameName(Trim(t.substr(0, eq)), keys[k].first)) present[k] = true;
+    }
+    const std::string eol = bytes.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
+    std::string added;
+    for (size_t k = 0; k < keys.size(); ++k)
+        if (!present[k]) added += keys[k].first + "=" + ValueText(keys[k].second) + eol;
+    if (added.empty()) return std::string(bytes);
+    if (cp1251) added = Utf8ToCp1251(added);
+    if (insertAt == std::string_view::npos) {
+        added = "[" + (cp1251 ? Utf8ToCp1251(section) : section) + "]" + eol + added;
+        insertAt = bytes.size();
+    }
+    // A last line without its line ending gets one before the keys.
+    if (insertAt > bom && bytes[insertAt - 1] != '\n') added = eol + added;
+    std::string out(bytes.substr(0, insertAt));
+    out += added;
+    out += bytes.substr(insertAt);
+    return out;
+}
+
+bool ReadFileBytes(const std::string& path, std::string& bytes, bool& exists, std::string* error) {
+    bytes.clear();
+    exists = false;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return true;
+        if (error) *error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    exists = true;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            int err = errno;
+            ::close(fd);
+            if (n == 0) return true;
+            if (error) *error = path + ": " + std::strerror(err);
+            return false;
+        }
+        bytes.append(buffer, size_t(n));
+    }
+}
+
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error) {
+    auto fail = [&](int err) {
+        if (error) *error = path + ": " + std::strerror(err);
+        return false;
+    };
     if (path.empty()) {
-        error_ = "no file name";
+        if (error) *error = "no file name";
         return false;
     }
     std::string tmp = path + ".tmp";
-    std::string text = ToText();
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    bool ok = fd >= 0;
+    if (fd < 0) return fail(errno);
+    struct stat old {};
+    bool ok = ::stat(path.c_str(), &old) != 0 || ::fchmod(fd, old.st_mode & 07777) == 0;
     size_t done = 0;
-    while (ok && done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    while (ok && done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         ok = n > 0;
         if (ok) done += size_t(n);
     }
     ok = ok && ::fsync(fd) == 0;
     int err = errno;
-    if (fd >= 0) ::close(fd);
+    ::close(fd);
     if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
         ok = false;
         err = errno;
     }
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        error_ = path + ": " + std::strerror(err);
-        return false;
-    }
-    error_.clear();
-    return true;
+    if (ok) return true;
+    ::unlink(tmp.c_str());
+    return fail(err);
 }
 
 }  // namespace trelon

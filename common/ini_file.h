@@ -4,6 +4,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace trelon {
@@ -49,6 +51,15 @@ class TIniFile {
     bool SaveAs(const std::string& path);
     const std::string& LastError() const { return error_; }
 
+    // The bytes of a settings file with the keys of a section added where the reader would
+    // not find them: each missing key (letter case ignored, as the reader does) goes after
+    // the last line of the section's first occurrence, or into a new section at the end,
+    // in the file's own line ending and code page. Every byte already there stays as it
+    // was; nothing missing gives the bytes back unchanged.
+    using TKeyValues = std::vector<std::pair<std::string, std::string>>;
+    static std::string WithMissingKeys(std::string_view bytes, const std::string& section,
+                                       const TKeyValues& keys);
+
   private:
     struct TLine {
         bool IsEntry = false;
@@ -71,5 +82,13 @@ class TIniFile {
     std::string error_;
     std::vector<TSection> sections_;
 };
+
+// Reads a whole file; false with the reason in *error when it exists and cannot be read.
+// A missing file gives empty bytes and *exists false.
+bool ReadFileBytes(const std::string& path, std::string& bytes, bool& exists, std::string* error);
+// Replaces a file's content atomically (a temporary file beside it, synced and renamed
+// over it), keeping the permissions of the file it replaces. False with the reason in
+// *error; the old file then stays as it was.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error);
 
 }  // namespace trelon

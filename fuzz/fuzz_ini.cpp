@@ -1,6 +1,9 @@
 // The settings file reader: any bytes load as a file would, every key of every section
 // reads through each typed reader, and after one value is written (the first line of the
 // input, spaces and quotes included) the text written back reads to the same values.
+// Adding the missing log keys to the bytes keeps every byte, in order, around one inserted
+// piece; the reader then finds each key, reads every other value as before, and a second
+// pass adds nothing.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -45,6 +48,29 @@ void ExpectSameAfterWriting(const TIniFile& ini) {
     }
 }
 
+void ExpectKeysAddedAndNothingElseChanged(const std::string& bytes, const TIniFile& before) {
+    const TIniFile::TKeyValues keys = {{"NoDebugMessages", "0"}, {"LogDir", "/var/log x"},
+                                       {"KeepLog", "1"}};
+    const std::string out = TIniFile::WithMissingKeys(bytes, "LogKeeper", keys);
+    Expect(out.size() >= bytes.size(), "bytes lost");
+    size_t prefix = 0;
+    while (prefix < bytes.size() && out[prefix] == bytes[prefix]) ++prefix;
+    size_t suffix = 0;
+    while (suffix < bytes.size() - prefix &&
+           out[out.size() - 1 - suffix] == bytes[bytes.size() - 1 - suffix])
+        ++suffix;
+    Expect(prefix + suffix == bytes.size(), "a byte of the file changed or moved");
+    TIniFile after;
+    after.LoadFromFileBytes(out);
+    for (const auto& [key, value] : keys)
+        Expect(after.ValueExists("LogKeeper", key), "an added key is not found");
+    for (const std::string& section : First(before.ReadSections()))
+        for (const std::string& key : First(before.ReadSection(section)))
+            Expect(after.ReadString(section, key, "") == before.ReadString(section, key, ""),
+                   "a value read otherwise after adding keys");
+    Expect(TIniFile::WithMissingKeys(out, "LogKeeper", keys) == out, "a second pass added keys");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -52,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TIniFile ini;
     ini.LoadFromFileBytes(bytes);
     ReadEveryKey(ini);
+    ExpectKeysAddedAndNothingElseChanged(bytes, ini);
     // A line break cannot be part of a value: the first line is.
     std::string value = bytes.substr(0, bytes.find('\n'));
     ini.WriteString("Fuzz", "Written", value);

@@ -171,13 +171,18 @@ void TLogKeeper::OnException(const std::string& message) {
 
 void TLogKeeper::SaveSettings() const {
     if (options_.SettingsPath.empty()) return;
-    // Read afresh: other sections may have been changed while the server ran.
-    TIniFile ini(options_.SettingsPath);
-    WriteLogSettings(ini, settings_);
-    if (!ini.UpdateFile()) {
-        std::fprintf(stderr, "trelonsrv: cannot save %s: %s\n", options_.SettingsPath.c_str(),
-                     ini.LastError().c_str());
+    // The file as it is on disk now: whatever was edited while the server ran stays, and
+    // only keys that are missing are added, so a file that has them all is not written.
+    std::string bytes, error;
+    bool exists = false;
+    if (!ReadFileBytes(options_.SettingsPath, bytes, exists, &error)) {
+        std::fprintf(stderr, "trelonsrv: cannot read %s\n", error.c_str());
+        return;
     }
+    std::string updated = TIniFile::WithMissingKeys(bytes, kLogSection, LogSettingsKeys(settings_));
+    if (exists && updated == bytes) return;
+    if (!WriteFileAtomically(options_.SettingsPath, updated, &error))
+        std::fprintf(stderr, "trelonsrv: cannot save %s\n", error.c_str());
 }
 
 }  // namespace trelon

@@ -32,10 +32,10 @@ TLogSettings ReadLogSettings(const TIniFile& ini) {
     return s;
 }
 
-void WriteLogSettings(TIniFile& ini, const TLogSettings& s) {
-    ini.WriteBool(kLogSection, "NoDebugMessages", s.NoDebugMessages);
-    ini.WriteString(kLogSection, "LogDir", s.LogDir);
-    ini.WriteBool(kLogSection, "KeepLog", s.KeepLog);
+std::vector<std::pair<std::string, std::string>> LogSettingsKeys(const TLogSettings& s) {
+    return {{"NoDebugMessages", s.NoDebugMessages ? "1" : "0"},
+            {"LogDir", s.LogDir},
+            {"KeepLog", s.KeepLog ? "1" : "0"}};
 }
 
 std::string DefaultLogDir() {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace trelon {
 
@@ -16,8 +18,8 @@ struct TLogSettings {
 };
 
 TLogSettings ReadLogSettings(const TIniFile& ini);
-// Writes all three keys with the given values.
-void WriteLogSettings(TIniFile& ini, const TLogSettings& settings);
+// The three keys with the given values, as they are written.
+std::vector<std::pair<std::string, std::string>> LogSettingsKeys(const TLogSettings& settings);
 
 // $XDG_STATE_HOME/TrelonSrv/Logs, or ~/.local/state/TrelonSrv/Logs when that is not set.
 std::string DefaultLogDir();

@@ -123,5 +123,52 @@ TEST_F(IniFile, SectionsKeysAndErasure) {
     EXPECT_TRUE(ini.ValueExists("A", "y"));
 }
 
+TEST(IniMissingKeys, OnlyMissingKeysAreAddedAndEveryOtherByteStays) {
+    const TIniFile::TKeyValues keys = {{"A", "1"}, {"B", "x y"}};
+    struct TCase {
+        const char* What;
+        std::string Before, After;
+    };
+    const TCase cases[] = {
+        {"all there, any case, comments kept", "; c\n[s]\na=0\nb = z\n", "; c\n[s]\na=0\nb = z\n"},
+        {"one missing goes after the section's last line, before the blank ones",
+         "[s]\nA=5\n\n[t]\nB=1\n", "[s]\nA=5\nB=x y\n\n[t]\nB=1\n"},
+        {"no section: added at the end", "[t]\nk=v\n", "[t]\nk=v\n[s]\nA=1\nB=x y\n"},
+        {"the file's line ending, a last line without one",
+         "[s]\r\nA=5", "[s]\r\nA=5\r\nB=x y\r\n"},
+        {"only the first occurrence counts, as for the reader", "[s]\nx=1\n[s]\nA=2\nB=3\n",
+         "[s]\nx=1\nA=1\nB=x y\n[s]\nA=2\nB=3\n"},
+        {"a commented key is missing", "[S]\n;A=2\nB=1\n", "[S]\n;A=2\nB=1\nA=1\n"},
+        {"empty file", "", "[s]\nA=1\nB=x y\n"},
+        {"byte order mark", "\xEF\xBB\xBF[s]\nB=1\n", "\xEF\xBB\xBF[s]\nB=1\nA=1\n"},
+        {"binary bytes around", std::string("\0\xFF\x01\n[s]\n\x80\x81\n", 11),
+         std::string("\0\xFF\x01\n[s]\n\x80\x81\nA=1\nB=x y\n", 21)},
+    };
+    for (const TCase& c : cases) {
+        std::string after = TIniFile::WithMissingKeys(c.Before, "s", keys);
+        EXPECT_EQ(after, c.After) << c.What;
+        // What it adds is found by the reader, and adding again changes nothing.
+        TIniFile ini;
+        ini.LoadFromFileBytes(after);
+        EXPECT_TRUE(ini.ValueExists("s", "A") && ini.ValueExists("s", "B")) << c.What;
+        EXPECT_EQ(TIniFile::WithMissingKeys(after, "s", keys), after) << c.What;
+    }
+    // A Windows-1251 file gets its values in Windows-1251.
+    std::string cp = Utf8ToCp1251("[s]\nИмя=Значение\n");
+    EXPECT_EQ(TIniFile::WithMissingKeys(cp, "s", {{"A", "Путь"}}), cp + Utf8ToCp1251("A=Путь\n"));
+}
+
+TEST_F(IniFile, AtomicWriteKeepsThePermissionsOfTheFileItReplaces) {
+    std::string p = Write("old");
+    fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(p, "new", &error)) << error;
+    EXPECT_EQ(Read(p), "new");
+    EXPECT_EQ(fs::status(p).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_FALSE(WriteFileAtomically((dir_ / "no" / "such").string(), "x", &error));
+    EXPECT_NE(error.find("no/such"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace trelon

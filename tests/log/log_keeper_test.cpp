@@ -92,6 +92,35 @@ TEST_F(LogKeeperTest, WithoutKeepLogNothingIsWrittenButFolderAndSettingsAppear) 
     EXPECT_EQ(ini.ReadString("Main", "HighPriority", "?"), "1");
 }
 
+// At shutdown only missing log keys are added, into the file as it is then: edits made
+// while the server ran stay, content of its own is never re-encoded, and a file with every
+// key is not written at all.
+TEST_F(LogKeeperTest, ShutdownAddsOnlyMissingKeysToTheFileAsItIsThen) {
+    WriteSettings("[LogKeeper]\nKeepLog=0\n");
+    {
+        TLogKeeper keeper(Options());
+        WriteSettings("[LogKeeper]\nKeepLog=1\n[Other]\nx=1\n");  // edited meanwhile
+    }
+    EXPECT_EQ(ReadFile(settings_),
+              "[LogKeeper]\nKeepLog=1\nNoDebugMessages=0\nLogDir=\n[Other]\nx=1\n");
+
+    std::string binary(65536, '\0');
+    for (size_t k = 0; k < binary.size(); ++k) binary[k] = char(k * 7 % 251);
+    std::ofstream(settings_, std::ios::binary) << binary;
+    { TLogKeeper keeper(Options()); }
+    std::string after = ReadFile(settings_);
+    ASSERT_GE(after.size(), binary.size());
+    EXPECT_EQ(after.substr(0, binary.size()), binary);
+    EXPECT_LT(after.size() - binary.size(), 80u);
+
+    const std::string complete = "[LogKeeper]\r\nnodebugmessages=1\r\nLOGDIR=\r\nKeepLog=0";
+    std::ofstream(settings_, std::ios::binary) << complete;
+    const auto written = fs::last_write_time(settings_);
+    { TLogKeeper keeper(Options()); }
+    EXPECT_EQ(ReadFile(settings_), complete);
+    EXPECT_EQ(fs::last_write_time(settings_), written);
+}
+
 TEST_F(LogKeeperTest, WritesEachKindOfRecordAndDropsDebugWhenAsked) {
     const uint8_t bytes[] = {1, 3, 0, 10};
     for (bool noDebug : {false, true}) {
