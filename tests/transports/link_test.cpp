@@ -38,6 +38,30 @@ TEST_F(LineTest, AnUnpluggedPortIsReopenedWhenItComesBack) {
     EXPECT_EQ(Factory().TransportCount(), 1u);
 }
 
+// A port given the longest times is let go at once: the exchange under way ends without
+// its result, whether it waits for a silent device or for the end of an answer, and the
+// port opens again straight away.
+TEST_F(LineTest, ALetGoPortEndsItsExchangeAtOnceAndOpensAgain) {
+    ASSERT_NO_FATAL_FAILURE(OpenDevice(19200));
+    for (bool answering : {false, true}) {
+        SCOPED_TRACE(answering ? "in the gap after an answer" : "waiting for a silent device");
+        int32_t id = Factory().GetTransport(RS232Props(4, kMaxAnswerTimeout, kMaxMinGapUnit));
+        ASSERT_NE(id, kNoID);
+        Send(id, {1});
+        EXPECT_EQ(DeviceRead(1), TBytes({1}));
+        if (answering) {
+            DeviceWrite({2});
+            WaitDeviceBytesDelivered();
+        }
+        Factory().ReleaseTransport(id);
+        // Well before the minute, or the 5 s gap, the exchange would otherwise take.
+        EXPECT_EQ(Answer().Task->DataLen, 0);
+        int32_t again = Factory().GetTransport(RS232Props(4));
+        EXPECT_NE(again, kNoID);
+        Factory().ReleaseTransport(again);
+    }
+}
+
 TBytes WithCrc(TBytes frame) {
     uint16_t crc = Crc16(frame);
     frame.push_back(uint8_t(crc & 0xFF));
