@@ -49,8 +49,8 @@ void ExpectSameAfterWriting(const TIniFile& ini) {
 }
 
 void ExpectKeysAddedAndNothingElseChanged(const std::string& bytes, const TIniFile& before) {
-    const TIniFile::TKeyValues keys = {{"NoDebugMessages", "0"}, {"LogDir", "/var/log x"},
-                                       {"KeepLog", "1"}};
+    const TIniFile::TKeyValues keys = {
+        {"NoDebugMessages", "0"}, {"LogDir", "/var/log x"}, {"KeepLog", "1"}};
     const std::string out = TIniFile::WithMissingKeys(bytes, "LogKeeper", keys);
     Expect(out.size() >= bytes.size(), "bytes lost");
     size_t prefix = 0;

@@ -59,7 +59,8 @@ std::optional<TComProps> Parse(const TVariant& props, uint8_t kind, std::string&
     std::optional<int32_t> answerTimeout =
         time(layout.AnswerTimeout, kMaxAnswerTimeout, "время ожидания ответа");
     if (!answerTimeout) return std::nullopt;
-    std::optional<int32_t> gapUnit = time(layout.MinGapUnit, kMaxMinGapUnit, "межбайтовый интервал");
+    std::optional<int32_t> gapUnit =
+        time(layout.MinGapUnit, kMaxMinGapUnit, "межбайтовый интервал");
     if (!gapUnit) return std::nullopt;
     p.AnswerTimeout = *answerTimeout;
     p.MinGapUnit = *gapUnit;

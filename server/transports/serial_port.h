@@ -17,8 +17,8 @@ namespace trelon {
 enum class TPortStatus {
     Ok,
     TimedOut,
-    Lost,    // the device went away (hang-up, unplugged adapter): close and reopen
-    Failed,  // the call was refused; the port is still there
+    Lost,     // the device went away (hang-up, unplugged adapter): close and reopen
+    Failed,   // the call was refused; the port is still there
     Aborted,  // Interrupt() ended the wait: the owner is closing
 };
 

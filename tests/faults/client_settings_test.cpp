@@ -48,12 +48,12 @@ TEST_F(ClientSettings, ValuesOutOfRangeAreRefusedAndChangeNothing) {
         bool Taken;
     };
     const TCase cases[] = {
-        {"DeviceAddres", 256, false},   {"DeviceAddres", -1, false},
-        {"DeviceAddres", 248, false},   {"DeviceAddres", 0, true},
-        {"DeviceAddres", 247, true},    {"AnswerDelay", INT_MAX, false},
-        {"AnswerDelay", -1, false},     {"AnswerDelay", 60001, false},
-        {"AnswerDelay", 60000, true},   {"InterByte", INT_MAX, false},
-        {"InterByte", -1, false},       {"InterByte", 1001, false},
+        {"DeviceAddres", 256, false}, {"DeviceAddres", -1, false},
+        {"DeviceAddres", 248, false}, {"DeviceAddres", 0, true},
+        {"DeviceAddres", 247, true},  {"AnswerDelay", INT_MAX, false},
+        {"AnswerDelay", -1, false},   {"AnswerDelay", 60001, false},
+        {"AnswerDelay", 60000, true}, {"InterByte", INT_MAX, false},
+        {"InterByte", -1, false},     {"InterByte", 1001, false},
         {"InterByte", 1000, true},
     };
     TRigClient rig(bus_->Connect("client"), *port1_, 1);

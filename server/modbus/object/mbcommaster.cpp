@@ -13,7 +13,7 @@ namespace {
 
 const QString kIface = QStringLiteral("TrelonSrv.IMBComMaster");
 const QString kEvents = QStringLiteral("TrelonSrv.IMBComMasterEvents");
-constexpr int kNoTransport = 18;  // result of a request that no transport can carry
+constexpr int kNoTransport = 18;        // result of a request that no transport can carry
 constexpr int kMaxDeviceAddress = 247;  // 0 is broadcast; 248-255 are reserved
 
 struct TRange {
@@ -113,8 +113,8 @@ TMBComMaster::~TMBComMaster() {
 
 void TMBComMaster::AddProperties() {
     // A value outside its range is refused and changes nothing.
-    auto intProp = [this](const char* name, int TMBComMaster::*field,
-                          void (TMBComMaster::*after)(), TRange range = kAnyInt) {
+    auto intProp = [this](const char* name, int TMBComMaster::*field, void (TMBComMaster::*after)(),
+                          TRange range = kAnyInt) {
         AddProperty(
             kIface, name,
             [this, field] {
