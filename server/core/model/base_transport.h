@@ -41,7 +41,7 @@ class TBaseTransport : public TWorkerThread {
     // "Ошибка в транспорте <ID>: <text>".
     void LogError(const std::string& text);
 
-    // Sharing, for the factory thread only.
+    // Sharing, under the factory's transports lock.
     void AddUsage() { ++usage_; }
     void DropUsage() { --usage_; }
     bool InUse() const { return usage_ > 0; }
@@ -97,7 +97,7 @@ class TBaseTransport : public TWorkerThread {
     bool closing_ = false;
     int usage_ = 1;
     TEvent* abortHandle_ = nullptr;
-    TEvent closed_{TEventReset::Manual};  // set by Shutdown
+    TEvent closed_{TEventReset::Manual};  // set by Abort
 };
 
 }  // namespace trelon
