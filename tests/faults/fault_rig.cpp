@@ -89,9 +89,9 @@ TVerdict TRigClient::Check(bool upToOnce) const {
     return CheckResults(Plan, Client.Exchanges, FreshQids, upToOnce);
 }
 
-bool TRigClient::OneShotsDone() const {
+bool TRigClient::AllHaveResults(bool periodic) const {
     for (const TPlanned& p : Plan)
-        if (p.Period == 0 && !Find(Client.Exchanges, p.QID)) return false;
+        if ((p.Period != 0) == periodic && !Find(Client.Exchanges, p.QID)) return false;
     return true;
 }
 
@@ -156,17 +156,20 @@ int TFaultRig::CodesOnPort1(int code) const {
     return n;
 }
 
-bool TFaultRig::WaitForOneShots(int timeoutMs) {
+bool TFaultRig::WaitForResults(bool periodic, int timeoutMs) {
     return WaitUntil(
         [&] {
             for (auto& c : clients_)
-                if (!c->OneShotsDone()) return false;
+                if (!c->AllHaveResults(periodic)) return false;
             return true;
         },
         timeoutMs);
 }
 
 void TFaultRig::StopPeriodicRequests() {
+    // A periodic request that is due again, or retried after a fault, waits behind the
+    // one-shot requests queued on its port: cancelled now, it might never have had a result.
+    ASSERT_TRUE(WaitForResults(true)) << "a periodic request has had no result";
     for (const TPlanned& p : clients_[0]->Plan)
         if (p.Period != 0) clients_[0]->Client.Call("FreeTask", {p.QID});
     for (size_t c = 1; c < clients_.size(); ++c) clients_[c]->Client.Call("FreeAllTasks", {});
