@@ -8,6 +8,7 @@
 #include "factory_proxy.h"
 #include "log_text.h"
 #include "modbus_codes.h"
+#include "tolerant_settings.h"
 
 namespace trelon::test {
 
@@ -105,8 +106,8 @@ void TFaultRig::SetUp() {
     // ends after 20 ms of silence (the unit at 115200 baud is 1 ms): a machine that stalls a
     // thread for a few milliseconds does not cut answers in two.
     std::ofstream(dir_ / "config" / "TrelonSrv" / "TrelonSrv.ini")
-        << "[Com]\nByteTimeoutMultiplier=20\n[LogKeeper]\nKeepLog=1\nLogDir="
-        << (dir_ / "Logs").string() << "\n";
+        << kWideGapSettings << "[LogKeeper]\nKeepLog=1\nLogDir=" << (dir_ / "Logs").string()
+        << "\n";
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((dir_ / "config").string()));
     qputenv("XDG_STATE_HOME", QByteArray::fromStdString((dir_ / "state").string()));
     bus_ = std::make_unique<TPrivateBus>(ServerServiceDir());

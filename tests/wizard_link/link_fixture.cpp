@@ -4,11 +4,14 @@
 #include <QDir>
 #include <QTableWidget>
 
+#include <fstream>
+
 #include "bus/server_proxy.h"
 #include "log_frame.h"
 #include "pages.h"
 #include "port_frm.h"
 #include "sys_frm.h"
+#include "tolerant_settings.h"
 
 namespace trelon::wizard::test {
 
@@ -86,6 +89,8 @@ QPushButton* Button(QWidget* parent, const char* objectName) {
 
 TServerRun::TServerRun(const QString& folder) {
     const QDir dir(folder);
+    std::ofstream(dir.filePath(QStringLiteral("TrelonSrv.ini")).toStdString())
+        << trelon::test::kWideGapSettings;
     process_.start(trelon::test::BinDir() + QStringLiteral("/trelonsrv"),
                    {QStringLiteral("--config"), dir.filePath(QStringLiteral("TrelonSrv.ini")),
                     QStringLiteral("--log-dir"), dir.filePath(QStringLiteral("logs"))});

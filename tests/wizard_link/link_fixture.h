@@ -58,8 +58,8 @@ class TLinkWindow {
 
 QPushButton* Button(QWidget* parent, const char* objectName);
 
-// The real server started by hand on the test's bus, its settings file and logs in a
-// folder; ended with the object.
+// The real server started by hand on the test's bus, its settings file (written here, with
+// a wide gap that ends a frame) and logs in a folder; ended with the object.
 class TServerRun {
   public:
     explicit TServerRun(const QString& folder);

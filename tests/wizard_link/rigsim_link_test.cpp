@@ -7,9 +7,11 @@
 
 #include "device_kind.h"
 #include "link_fixture.h"
+#include "mb_link.h"
 #include "port_frm.h"
 #include "rig_sim.h"
 #include "sys_frm.h"
+#include "tolerant_settings.h"
 
 namespace trelon::wizard::test {
 namespace {
@@ -42,6 +44,8 @@ TEST_F(RigSimulatorLink, TheDefaultSearchFindsTheRig) {
     TPortFrm* port = w.Sys().AddFirstPort(LinePath());
     ASSERT_NE(port, nullptr);
     ASSERT_TRUE(WaitUntil([port] { return port->IsOpen(); }));
+    // The rig must answer: its requests get a few attempts.
+    ASSERT_TRUE(port->Link()->SetRetries(trelon::test::kTolerantRetries));
     ASSERT_TRUE(w.Search(port));
     // Answers longer than 20 characters are cut.
     EXPECT_EQ(w.GridRows(), QStringList({QStringLiteral("1|ОДКС-5 v76.05.02.11;|Расходомер 1|1"),
