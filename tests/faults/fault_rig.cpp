@@ -63,6 +63,8 @@ TRigClient::TRigClient(QDBusConnection bus, TPort& port, int retries)
     Client.Set("Connected", true);
     if (!Client.Get("Connected").toBool())
         throw std::runtime_error("the client did not connect to " + port.Path());
+    // Once connected, so that it also holds for a transport another client opened.
+    Client.Set("InterByte", kTolerantInterByteMs);
 }
 
 void TRigClient::Queue(const TPlanned& p) {
@@ -102,9 +104,9 @@ void TFaultRig::SetUp() {
     std::replace(name.begin(), name.end(), '/', '-');
     dir_ = fs::temp_directory_path() / ("faults_" + std::to_string(::getpid()) + "_" + name);
     fs::create_directories(dir_ / "config" / "TrelonSrv");
-    // The server started by the bus reads its settings and writes its log in here. A frame
-    // ends after 20 ms of silence (the unit at 115200 baud is 1 ms): a machine that stalls a
-    // thread for a few milliseconds does not cut answers in two.
+    // The server started by the bus reads its settings and writes its log in here. With the
+    // clients' gap unit a frame ends after 60 ms of silence: a machine that stalls a thread
+    // for some tens of milliseconds does not cut answers in two.
     std::ofstream(dir_ / "config" / "TrelonSrv" / "TrelonSrv.ini")
         << kWideGapSettings << "[LogKeeper]\nKeepLog=1\nLogDir=" << (dir_ / "Logs").string()
         << "\n";

@@ -8,6 +8,9 @@ namespace trelon::test {
 // For the server's settings file: a frame ends after 20 gap units of silence, not 5 (at
 // 19200 baud 60 ms instead of 15).
 inline constexpr char kWideGapSettings[] = "[Com]\nByteTimeoutMultiplier=20\n";
+// For a client's "InterByte" (the least gap unit, ms): with the settings above a frame ends
+// after no less than 60 ms of silence at any speed, also where the unit is 1 ms.
+inline constexpr int kTolerantInterByteMs = 3;
 // For a client whose device must answer: attempts per request, and the answer time-out.
 inline constexpr int kTolerantRetries = 3;
 inline constexpr int kTolerantAnswerDelayMs = 1000;
