@@ -57,6 +57,7 @@ class MBComMasterEndToEnd : public ::testing::Test {
     void TearDown() override {
         client_.reset();
         StopServer();
+        PrintLogOnFailure(dir_ / "Logs");
         slave_.reset();
         line_.reset();
         bus_.reset();

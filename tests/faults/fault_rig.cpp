@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstdio>
 #include <fstream>
 
 #include "factory_proxy.h"
@@ -124,8 +123,7 @@ void TFaultRig::TearDown() {
         ::kill(pid_t(pid), SIGTERM);
         if (!WaitUntil([&] { return ServerPid() == 0; }, 10000)) ::kill(pid_t(pid), SIGKILL);
     }
-    // What went over the lines, for finding out why.
-    if (HasFailure()) std::fprintf(stderr, "Server log:\n%s", ReadLogFolder(dir_ / "Logs").c_str());
+    PrintLogOnFailure(dir_ / "Logs");
     port1_.reset();
     port2_.reset();
     bus_.reset();

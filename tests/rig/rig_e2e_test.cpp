@@ -13,6 +13,7 @@
 
 #include "flow_simulator_map.h"
 #include "flowmeter_map.h"
+#include "log_text.h"
 #include "mb_client.h"
 #include "meters_map.h"
 #include "modbus_codes.h"
@@ -47,7 +48,7 @@ class RigThroughServer : public ::testing::Test {
         dir_ = fs::temp_directory_path() / ("rig_e2e_" + std::to_string(::getpid()));
         fs::create_directories(dir_);
         std::ofstream(dir_ / "TrelonSrv.ini")
-            << trelon::test::kWideGapSettings << "[LogKeeper]\nKeepLog=0\n";
+            << trelon::test::kWideGapSettings << "[LogKeeper]\nKeepLog=1\n";
         TStartup startup;
         startup.Directory = dir_;
         startup.Baud = 19200;
@@ -74,6 +75,7 @@ class RigThroughServer : public ::testing::Test {
             server_.terminate();
             server_.waitForFinished(20000);
         }
+        trelon::test::PrintLogOnFailure(dir_ / "Logs");
         bus_.reset();
         sim_.reset();
         fs::remove_all(dir_);

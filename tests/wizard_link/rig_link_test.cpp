@@ -67,7 +67,7 @@ TEST_F(RigLink, SearchFindsTheFourDeviceKinds) {
     TPortFrm* port = AddLinePort(w, QStringLiteral("1,3-6"));
     ASSERT_TRUE(w.Open(port));
     ASSERT_TRUE(w.Search(port));
-    EXPECT_EQ(w.GridRows(), RigRows(1));
+    EXPECT_EQ(w.GridRowsByAddress(), RigRows(1));
     for (int kind : {dkImr, dkIpt, dkUsi, dkFlowmeter}) EXPECT_TRUE(w.Sys().Found(kind)) << kind;
     EXPECT_TRUE(w.Sys().IsReady());
     // The address without a device leaves its line in the log.
@@ -86,14 +86,14 @@ TEST_F(RigLink, PortsAndDevicesComeBackAfterRemovalAndRestart) {
         TPortFrm* spare = w.AddPort(dir_.filePath(QStringLiteral("spare")), QStringLiteral("2"));
         ASSERT_TRUE(w.Open(rig));
         ASSERT_TRUE(w.Search(rig));
-        ASSERT_EQ(w.GridRows(), RigRows(2));
+        ASSERT_EQ(w.GridRowsByAddress(), RigRows(2));
 
         Button(absent, "BtnDel")->click();
         ASSERT_TRUE(WaitUntil([&w] { return w.Sys().Ports().size() == 2; }));
         EXPECT_EQ(w.Sys().Ports(), (std::vector<TPortFrm*>{rig, spare}));
         EXPECT_EQ(rig->Number(), 1);
         EXPECT_EQ(spare->Number(), 2);
-        EXPECT_EQ(w.GridRows(), RigRows(1));
+        EXPECT_EQ(w.GridRowsByAddress(), RigRows(1));
         w.Form().close();  // saves the settings
         ASSERT_TRUE(WaitUntil([&w] { return !w.Form().isVisible(); }));
     }
@@ -102,10 +102,10 @@ TEST_F(RigLink, PortsAndDevicesComeBackAfterRemovalAndRestart) {
     ASSERT_EQ(ports.size(), 2u);
     EXPECT_EQ(ports[0]->PortName(), LinePath());
     EXPECT_EQ(ports[1]->PortName(), dir_.filePath(QStringLiteral("spare")));
-    EXPECT_EQ(again.GridRows(), RigRows(1));
+    EXPECT_EQ(again.GridRowsByAddress(), RigRows(1));
     ASSERT_TRUE(WaitUntil([&] { return ports[0]->IsOpen(); }));
     ASSERT_TRUE(again.Search(ports[0]));
-    EXPECT_EQ(again.GridRows(), RigRows(1));
+    EXPECT_EQ(again.GridRowsByAddress(), RigRows(1));
 }
 
 }  // namespace

@@ -48,10 +48,11 @@ TEST_F(RigSimulatorLink, TheDefaultSearchFindsTheRig) {
     ASSERT_TRUE(port->Link()->SetRetries(trelon::test::kTolerantRetries));
     ASSERT_TRUE(w.Search(port));
     // Answers longer than 20 characters are cut.
-    EXPECT_EQ(w.GridRows(), QStringList({QStringLiteral("1|ОДКС-5 v76.05.02.11;|Расходомер 1|1"),
-                                         QStringLiteral("3|ЗРТ-ИМР v64.08.03.02|ЗРТ-ИМР 3|1"),
-                                         QStringLiteral("4|ЗРТ-ИПТ v64.10.01.05|ЗРТ-ИПТ 4|1"),
-                                         QStringLiteral("5|ЗРТ-УСИ v64.09.02.01|ЗРТ-УСИ 5|1")}));
+    EXPECT_EQ(w.GridRowsByAddress(),
+              QStringList({QStringLiteral("1|ОДКС-5 v76.05.02.11;|Расходомер 1|1"),
+                           QStringLiteral("3|ЗРТ-ИМР v64.08.03.02|ЗРТ-ИМР 3|1"),
+                           QStringLiteral("4|ЗРТ-ИПТ v64.10.01.05|ЗРТ-ИПТ 4|1"),
+                           QStringLiteral("5|ЗРТ-УСИ v64.09.02.01|ЗРТ-УСИ 5|1")}));
     EXPECT_TRUE(w.Sys().IsReady());
     EXPECT_TRUE(w.SaveScreenshot(QStringLiteral("link_setup_rig_simulator.png")));
 
