@@ -5,7 +5,7 @@
 namespace trelon::rig {
 
 std::vector<TBytes> TFrameCollector::Push(std::span<const std::uint8_t> bytes, TWallTime now) {
-    std::vector<TBytes> frames = Idle(now);
+    std::vector<TBytes> frames;
     pending_.insert(pending_.end(), bytes.begin(), bytes.end());
     last_ = now;
     while (!broken_ && !pending_.empty()) {
@@ -23,9 +23,13 @@ std::vector<TBytes> TFrameCollector::Push(std::span<const std::uint8_t> bytes, T
     return frames;
 }
 
-std::vector<TBytes> TFrameCollector::Idle(TWallTime now) {
+std::vector<TBytes> TFrameCollector::Idle(TWallTime now, std::optional<TWallTime> nextArrival) {
     std::vector<TBytes> frames;
     if (pending_.empty() || now - last_ < silence_) return frames;
+    if (nextArrival && *nextArrival < last_ + silence_) {
+        last_ = now;
+        return frames;
+    }
     if (!broken_ && pending_.size() >= 4 && CrcMatches(pending_)) frames.push_back(pending_);
     pending_.clear();
     broken_ = false;

@@ -9,8 +9,6 @@
 #include <cerrno>
 #include <system_error>
 
-#include "frame_collector.h"
-
 namespace trelon::rig {
 
 namespace {
@@ -84,9 +82,17 @@ void TRigLine::Answer(const TBytes& frame) {
     }
 }
 
+bool TRigLine::Hear(TFrameCollector& collector, std::vector<TBytes>& frames) {
+    std::uint8_t buffer[512];
+    ssize_t n = ::read(port_.Get(), buffer, sizeof buffer);
+    if (n <= 0) return false;
+    frames =
+        collector.Push({buffer, static_cast<std::size_t>(n)}, std::chrono::steady_clock::now());
+    return true;
+}
+
 void TRigLine::Loop() {
     TFrameCollector collector(TFrameCollector::SilenceAt(baud_, 20ms));
-    std::uint8_t buffer[512];
     for (;;) {
         int timeout = -1;
         if (auto deadline = collector.Deadline()) {
@@ -97,15 +103,19 @@ void TRigLine::Loop() {
         pollfd fds[] = {{port_.Get(), POLLIN, 0}, {wake_.Get(), POLLIN, 0}};
         if (::poll(fds, 2, timeout) < 0 && errno != EINTR) return;
         if (fds[1].revents) return;
-        auto now = std::chrono::steady_clock::now();
         std::vector<TBytes> frames;
         if (fds[0].revents & POLLIN) {
-            ssize_t n = ::read(port_.Get(), buffer, sizeof buffer);
-            if (n > 0) frames = collector.Push({buffer, static_cast<std::size_t>(n)}, now);
+            Hear(collector, frames);
         } else if (fds[0].revents & (POLLHUP | POLLERR)) {
             if (!Pause(100)) return;  // the far end is away; look again later
+        } else if (collector.Deadline()) {
+            // The line looked silent for as long as a frame may pause. The line is asked
+            // first whether it owes the device bytes (its thread may be late to hand them
+            // on), then the port: a byte handed on meanwhile is waiting there.
+            auto arrival = line_.NextArrival(TDirection::AtoB);
+            if (!Hear(collector, frames))
+                frames = collector.Idle(std::chrono::steady_clock::now(), arrival);
         }
-        for (TBytes& frame : collector.Idle(now)) frames.push_back(std::move(frame));
         for (const TBytes& frame : frames) Answer(frame);
     }
 }

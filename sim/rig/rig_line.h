@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "frame_collector.h"
 #include "rig_clock.h"
 #include "rig_service.h"
 #include "unique_fd.h"
@@ -30,6 +31,8 @@ class TRigLine {
 
   private:
     void Loop();
+    // Reads what waits on the port into the collector; false when nothing does.
+    bool Hear(TFrameCollector& collector, std::vector<TBytes>& frames);
     void Answer(const TBytes& frame);
     // Waits `ms` unless the line is told to stop; false when it is.
     bool Pause(int ms);

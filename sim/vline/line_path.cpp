@@ -98,6 +98,10 @@ TLinePath::TFrame& TLinePath::FrameOf(std::uint64_t index) {
     return frames_[index - frames_.front().Record.Index];
 }
 
+const TLinePath::TFrame& TLinePath::FrameOf(std::uint64_t index) const {
+    return frames_[index - frames_.front().Record.Index];
+}
+
 void TLinePath::Lose(TFrame& frame) {
     ++frame.Record.LostBytes;
     ++counters_.LostBytes;
@@ -126,6 +130,13 @@ std::optional<TLineTime> TLinePath::NextDeadline() const {
     if (!pending_.empty() && !held_) deadline = pending_.front().Due;
     if (frameOpen_ && (!deadline || closeAt_ < *deadline)) deadline = closeAt_;
     return deadline;
+}
+
+std::optional<TLineTime> TLinePath::NextArrival() const {
+    if (cut_) return std::nullopt;
+    for (const TPending& byte : pending_)
+        if (!FrameOf(byte.Frame).Record.Dropped) return byte.Due;
+    return std::nullopt;
 }
 
 }  // namespace trelon

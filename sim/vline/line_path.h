@@ -62,6 +62,10 @@ class TLinePath {
     std::vector<TFrameRecord> TakeFinished(TLineTime now);
     // When Deliver or TakeFinished next has something to do.
     std::optional<TLineTime> NextDeadline() const;
+    // When the next byte that reaches the receiver is due there: the oldest one on the line
+    // that is neither dropped nor lost to a cut; empty when there is none. A time already
+    // past means it is owed: Deliver has not been called since.
+    std::optional<TLineTime> NextArrival() const;
 
     const TPathCounters& Counters() const { return counters_; }
 
@@ -90,6 +94,7 @@ class TLinePath {
     TLineTime DueTime(const TFrame& frame, TLineTime now, TLineTime start,
                       std::chrono::nanoseconds charTime) const;
     TFrame& FrameOf(std::uint64_t index);
+    const TFrame& FrameOf(std::uint64_t index) const;
     void Lose(TFrame& frame);
     void PutBack(std::span<const TPending> bytes);
     void Count(const TFrameRecord& record);

@@ -181,6 +181,12 @@ TPathCounters TVirtualLine::Counters(TDirection direction) const {
     return counters;
 }
 
+std::optional<TLineTime> TVirtualLine::NextArrival(TDirection direction) const {
+    std::optional<TLineTime> arrival;
+    Run([&] { arrival = engine_.Path(direction).NextArrival(); });
+    return arrival;
+}
+
 std::optional<TFrameRecord> TVirtualLine::WaitFrame(TDirection direction,
                                                     std::chrono::milliseconds timeout) {
     std::unique_lock lock(framesLock_);

@@ -65,6 +65,10 @@ class TVirtualLine {
     void Replug(TEnd end);
 
     TPathCounters Counters(TDirection direction) const;
+    // When the next byte on its way in the direction reaches the receiving end; empty when
+    // none is on its way. A time already past: the line's thread is late in handing it on,
+    // so a receiver that hears nothing is not hearing a silence of the line.
+    std::optional<TLineTime> NextArrival(TDirection direction) const;
     // The oldest frame that has passed in the direction and not been taken yet; waits up to
     // `timeout` for one. Up to kKeptFrames are kept per direction, the oldest give way.
     std::optional<TFrameRecord> WaitFrame(TDirection direction, std::chrono::milliseconds timeout);

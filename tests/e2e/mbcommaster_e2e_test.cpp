@@ -14,6 +14,7 @@
 #include "modbus_codes.h"
 #include "modbus_slave.h"
 #include "private_bus.h"
+#include "tolerant_settings.h"
 #include "virtual_line.h"
 
 namespace trelon::test {
@@ -38,7 +39,7 @@ class MBComMasterEndToEnd : public ::testing::Test {
                ("e2e_" + std::to_string(::getpid()) + "_" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir_);
-        std::ofstream(dir_ / "TrelonSrv.ini") << "[LogKeeper]\nKeepLog=1\n";
+        std::ofstream(dir_ / "TrelonSrv.ini") << kWideGapSettings << "[LogKeeper]\nKeepLog=1\n";
         bus_ = std::make_unique<TPrivateBus>(QString());
         TLineOptions options;
         options.Directory = dir_;
@@ -56,6 +57,7 @@ class MBComMasterEndToEnd : public ::testing::Test {
     void TearDown() override {
         client_.reset();
         StopServer();
+        PrintLogOnFailure(dir_ / "Logs");
         slave_.reset();
         line_.reset();
         bus_.reset();
@@ -74,12 +76,12 @@ class MBComMasterEndToEnd : public ::testing::Test {
         server_.terminate();
         server_.waitForFinished(20000);
     }
-    void Configure(TMBClient& c, int retries = 1, int answerDelay = 300) {
+    void Configure(TMBClient& c) {
         c.Set("ComPort", QString::fromStdString(line_->Path(TEnd::A).string()));
         c.Set("ComSpeed", 19200);
         c.Set("DeviceAddres", kSlave);
-        c.Set("Retries", retries);
-        c.Set("AnswerDelay", answerDelay);
+        c.Set("Retries", kTolerantRetries);
+        c.Set("AnswerDelay", kTolerantAnswerDelayMs);
     }
     std::string Log() { return ReadLogFolder(dir_ / "Logs"); }
     TExchange Exchange(int qid) {
@@ -184,7 +186,8 @@ TEST_F(MBComMasterEndToEnd, BitsDeviceNameDiagnosticsAndRawExchange) {
     EXPECT_GT(raw.Value.Size(), 3u);
 
     // libmodbus does not know diagnostics and leaves them unanswered, and is
-    // confused for a while after one: this comes last.
+    // confused for a while after one: this comes last, tried once.
+    client_->Set("Retries", 1);
     client_->Call("TestDevice", {6});
     TExchange diag = Exchange(6);
     EXPECT_EQ(diag.Function, 8);
@@ -236,6 +239,7 @@ TEST_F(MBComMasterEndToEnd, FaultsOnTheLineBecomeResultCodes) {
     client_->Call("ReadHoldRegs", {3, 0, 0, Type(dtSignedWord), 1});
     EXPECT_EQ(Exchange(3).Result, mbcNoAnswer);
     line_->Restore();
+    client_->Set("Retries", kTolerantRetries);
     client_->Call("ReadHoldRegs", {4, 0, 0, Type(dtSignedWord), 1});
     EXPECT_EQ(Exchange(4).Result, mbcOK);
 }

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstdio>
 #include <fstream>
 
 #include "factory_proxy.h"
 #include "log_text.h"
 #include "modbus_codes.h"
+#include "tolerant_settings.h"
 
 namespace trelon::test {
 
@@ -62,6 +62,8 @@ TRigClient::TRigClient(QDBusConnection bus, TPort& port, int retries)
     Client.Set("Connected", true);
     if (!Client.Get("Connected").toBool())
         throw std::runtime_error("the client did not connect to " + port.Path());
+    // Once connected, so that it also holds for a transport another client opened.
+    Client.Set("InterByte", kTolerantInterByteMs);
 }
 
 void TRigClient::Queue(const TPlanned& p) {
@@ -89,9 +91,9 @@ TVerdict TRigClient::Check(bool upToOnce) const {
     return CheckResults(Plan, Client.Exchanges, FreshQids, upToOnce);
 }
 
-bool TRigClient::OneShotsDone() const {
+bool TRigClient::AllHaveResults(bool periodic) const {
     for (const TPlanned& p : Plan)
-        if (p.Period == 0 && !Find(Client.Exchanges, p.QID)) return false;
+        if ((p.Period != 0) == periodic && !Find(Client.Exchanges, p.QID)) return false;
     return true;
 }
 
@@ -101,12 +103,12 @@ void TFaultRig::SetUp() {
     std::replace(name.begin(), name.end(), '/', '-');
     dir_ = fs::temp_directory_path() / ("faults_" + std::to_string(::getpid()) + "_" + name);
     fs::create_directories(dir_ / "config" / "TrelonSrv");
-    // The server started by the bus reads its settings and writes its log in here. A frame
-    // ends after 20 ms of silence (the unit at 115200 baud is 1 ms): a machine that stalls a
-    // thread for a few milliseconds does not cut answers in two.
+    // The server started by the bus reads its settings and writes its log in here. With the
+    // clients' gap unit a frame ends after 60 ms of silence: a machine that stalls a thread
+    // for some tens of milliseconds does not cut answers in two.
     std::ofstream(dir_ / "config" / "TrelonSrv" / "TrelonSrv.ini")
-        << "[Com]\nByteTimeoutMultiplier=20\n[LogKeeper]\nKeepLog=1\nLogDir="
-        << (dir_ / "Logs").string() << "\n";
+        << kWideGapSettings << "[LogKeeper]\nKeepLog=1\nLogDir=" << (dir_ / "Logs").string()
+        << "\n";
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((dir_ / "config").string()));
     qputenv("XDG_STATE_HOME", QByteArray::fromStdString((dir_ / "state").string()));
     bus_ = std::make_unique<TPrivateBus>(ServerServiceDir());
@@ -121,8 +123,7 @@ void TFaultRig::TearDown() {
         ::kill(pid_t(pid), SIGTERM);
         if (!WaitUntil([&] { return ServerPid() == 0; }, 10000)) ::kill(pid_t(pid), SIGKILL);
     }
-    // What went over the lines, for finding out why.
-    if (HasFailure()) std::fprintf(stderr, "Server log:\n%s", ReadLogFolder(dir_ / "Logs").c_str());
+    PrintLogOnFailure(dir_ / "Logs");
     port1_.reset();
     port2_.reset();
     bus_.reset();
@@ -156,17 +157,20 @@ int TFaultRig::CodesOnPort1(int code) const {
     return n;
 }
 
-bool TFaultRig::WaitForOneShots(int timeoutMs) {
+bool TFaultRig::WaitForResults(bool periodic, int timeoutMs) {
     return WaitUntil(
         [&] {
             for (auto& c : clients_)
-                if (!c->OneShotsDone()) return false;
+                if (!c->AllHaveResults(periodic)) return false;
             return true;
         },
         timeoutMs);
 }
 
 void TFaultRig::StopPeriodicRequests() {
+    // A periodic request that is due again, or retried after a fault, waits behind the
+    // one-shot requests queued on its port: cancelled now, it might never have had a result.
+    ASSERT_TRUE(WaitForResults(true)) << "a periodic request has had no result";
     for (const TPlanned& p : clients_[0]->Plan)
         if (p.Period != 0) clients_[0]->Client.Call("FreeTask", {p.QID});
     for (size_t c = 1; c < clients_.size(); ++c) clients_[c]->Client.Call("FreeAllTasks", {});

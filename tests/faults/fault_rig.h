@@ -42,8 +42,9 @@ struct TRigClient {
     // A one-shot read besides the plan; its result, or none in time.
     std::optional<TExchange> Fresh(int qid);
     TVerdict Check(bool upToOnce = false) const;
-    // Every one-shot request of the plan has had a result.
-    bool OneShotsDone() const;
+    // Every one-shot (or every periodic) request of the plan has had a result.
+    bool AllHaveResults(bool periodic) const;
+    bool OneShotsDone() const { return AllHaveResults(false); }
 
     TMBClient Client;
     TPort& Port;
@@ -62,10 +63,13 @@ class TFaultRig : public ::testing::Test {
     int Results(int client) const;
     // Results with this code on port 1 so far.
     int CodesOnPort1(int code) const;
-    bool WaitForOneShots(int timeoutMs = 30000);
-    // Ends the periodic requests (FreeTask on client 0, FreeAllTasks on the others) and
-    // makes sure none comes afterwards: the result of a fresh request comes after anything
-    // already on its way, and nothing of them after it.
+    // Every client's one-shot (or periodic) requests have all had a result.
+    bool WaitForResults(bool periodic, int timeoutMs = 30000);
+    bool WaitForOneShots() { return WaitForResults(false); }
+    // Waits until every periodic request has had a result, then ends them (FreeTask on
+    // client 0, FreeAllTasks on the others) and makes sure none comes afterwards: the result
+    // of a fresh request comes after anything already on its way, and nothing of them after
+    // it.
     void StopPeriodicRequests();
     static void ExpectFine(const TVerdict& v, int client);
     // Successful writes of the clients are in the slaves' registers.

@@ -6,6 +6,7 @@
 
 #include "fault_rig.h"
 #include "modbus_codes.h"
+#include "tolerant_settings.h"
 
 namespace trelon::test {
 namespace {
@@ -29,7 +30,7 @@ TEST_F(ProcessFaults, AKilledClientLeavesTheOthersServedAndItsPortFree) {
         return killed.state() == QProcess::NotRunning || out.contains("ready");
     }));
     ASSERT_TRUE(out.contains("ready")) << killed.readAllStandardError().toStdString();
-    StartClients(1);
+    StartClients(kTolerantRetries);
     killed.kill();
     killed.waitForFinished();
 
@@ -56,7 +57,7 @@ TEST_F(ProcessFaults, AKilledServerGivesNoResultTwiceAndComesBackByActivation) {
     // The device of port 2 does not answer, so requests are still queued there whenever
     // the kill comes; port 1 is in full swing.
     port2_->Slave.Silent(true);
-    StartClients(1);
+    StartClients(kTolerantRetries);
     ASSERT_TRUE(WaitUntil([&] { return Results(0) >= 5; }));
     const uint killedPid = ServerPid();
     KillServer();
@@ -73,8 +74,8 @@ TEST_F(ProcessFaults, AKilledServerGivesNoResultTwiceAndComesBackByActivation) {
 
     // Restarted clients: the bus starts a new server, which opens the ports again.
     std::vector<std::unique_ptr<TRigClient>> restarted;
-    restarted.push_back(NewClient(*port1_, 1, "restarted1"));
-    restarted.push_back(NewClient(*port2_, 1, "restarted2"));
+    restarted.push_back(NewClient(*port1_, kTolerantRetries, "restarted1"));
+    restarted.push_back(NewClient(*port2_, kTolerantRetries, "restarted2"));
     EXPECT_NE(ServerPid(), killedPid);
     for (auto& c : restarted) {
         std::optional<TExchange> e = c->Fresh(1);

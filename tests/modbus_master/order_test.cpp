@@ -48,6 +48,32 @@ TEST_F(TOrderTest, ALongPeriodWaitingFirstDoesNotHoldBackAShortOne) {
     for (const TVariant& r : bench.ResultsOf(2)) EXPECT_EQ(CodeOf(r), mbcOK);
 }
 
+TEST_F(TOrderTest, AFailedPeriodicRequestIsSentAgainBeforeALaterDueOne) {
+    auto master = NewMaster(/*retries*/ 2);
+    // The device misses the first exchange of 1 only.
+    bench.SetScript([missed = false](const TSeen& s) mutable {
+        if (s.QID != 1 || missed) return TReply{};
+        missed = true;
+        return TReply{.Silent = true};
+    });
+    bench.HoldExchanges(true);
+    master->AddTask(ReadRegs(1, 1, /*period*/ 3600000));
+    master->AddTask(ReadRegs(2, 2, /*period*/ 1));
+    ASSERT_TRUE(bench.WaitTrace("queued 2"));
+    bench.HoldExchanges(false);
+    ASSERT_TRUE(bench.WaitResults(1, 1));
+    ASSERT_TRUE(bench.WaitResults(2, 2));
+
+    // 1 is due since it was queued, 2 again 1 ms after its answer: the retry goes first.
+    std::vector<int32_t> sent;
+    for (const TSeen& s : bench.Seen()) sent.push_back(s.QID);
+    ASSERT_GE(sent.size(), 4u);
+    EXPECT_EQ(std::vector<int32_t>(sent.begin(), sent.begin() + 4),
+              (std::vector<int32_t>{1, 2, 1, 2}));
+    ASSERT_EQ(bench.ResultsOf(1).size(), 1u);
+    EXPECT_EQ(CodeOf(bench.ResultsOf(1)[0]), mbcOK);
+}
+
 TEST_F(TOrderTest, NewSettingsApplyOnlyToRequestsQueuedAfterThem) {
     auto master = NewMaster(/*retries*/ 1, /*address*/ 1);
     bench.HoldExchanges(true);

@@ -8,15 +8,18 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 
 #include "flow_simulator_map.h"
 #include "flowmeter_map.h"
+#include "log_text.h"
 #include "mb_client.h"
 #include "meters_map.h"
 #include "modbus_codes.h"
 #include "private_bus.h"
 #include "rig_sim.h"
+#include "tolerant_settings.h"
 #include "wizard_rules.h"
 
 namespace trelon::rig::test {
@@ -44,7 +47,8 @@ class RigThroughServer : public ::testing::Test {
         RegisterWireTypes();
         dir_ = fs::temp_directory_path() / ("rig_e2e_" + std::to_string(::getpid()));
         fs::create_directories(dir_);
-        std::ofstream(dir_ / "TrelonSrv.ini") << "[LogKeeper]\nKeepLog=0\n";
+        std::ofstream(dir_ / "TrelonSrv.ini")
+            << trelon::test::kWideGapSettings << "[LogKeeper]\nKeepLog=1\n";
         TStartup startup;
         startup.Directory = dir_;
         startup.Baud = 19200;
@@ -60,8 +64,8 @@ class RigThroughServer : public ::testing::Test {
         client_ = std::make_unique<TMBClient>(bus_->Connect("client"));
         client_->Set("ComPort", QString::fromStdString(sim_->Lines().front()->Path().string()));
         client_->Set("ComSpeed", 19200);
-        client_->Set("Retries", 1);
-        client_->Set("AnswerDelay", 300);
+        client_->Set("Retries", trelon::test::kTolerantRetries);
+        client_->Set("AnswerDelay", trelon::test::kTolerantAnswerDelayMs);
         client_->Set("Connected", true);
         ASSERT_TRUE(client_->Get("Connected").toBool());
     }
@@ -71,6 +75,7 @@ class RigThroughServer : public ::testing::Test {
             server_.terminate();
             server_.waitForFinished(20000);
         }
+        trelon::test::PrintLogOnFailure(dir_ / "Logs");
         bus_.reset();
         sim_.reset();
         fs::remove_all(dir_);
@@ -86,10 +91,14 @@ class RigThroughServer : public ::testing::Test {
         EXPECT_TRUE(e.has_value()) << "no answer event for " << method;
         return e.value_or(TExchange{qid, -1, -1, {}, -1});
     }
-    TVariant Read(int address, const char* method, int reg, int type, int count = 1) {
+    // The value read; nothing, with a test failure, when the read failed.
+    std::optional<TVariant> Read(int address, const char* method, int reg, int type,
+                                 int count = 1) {
         TExchange e = Request(address, method, {0, reg, Type(type), count});
-        EXPECT_EQ(e.Result, mbcOK) << method << " " << reg;
-        return e.Value;
+        if (e.Result == mbcOK) return e.Value;
+        ADD_FAILURE() << method << " " << reg << " of device " << address << ": result "
+                      << e.Result;
+        return std::nullopt;
     }
     void Write(int address, int reg, const TVariant& value) {
         EXPECT_EQ(Request(address, "WriteHoldRegs", {0, reg, Arg(value)}).Result, mbcOK) << reg;
@@ -122,8 +131,10 @@ TEST_F(RigThroughServer, TheDefaultSearchFindsExactlyTheFourKinds) {
 TEST_F(RigThroughServer, AVerificationRunGetsConsistentNumbers) {
     sim_->Command("set fz error 2 0.3");
     Write(kFz, fz::kModeRequest, Byte(2));
-    ASSERT_TRUE(WaitUntil(
-        [&] { return Read(kFz, "ReadInputRegs", fz::kModeState, dtUnsignedByte).ToInt() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] {
+        auto state = Read(kFz, "ReadInputRegs", fz::kModeState, dtUnsignedByte);
+        return state && state->ToInt() == 1;
+    }));
     Write(kFz, fz::kChannel, Byte(1));
     Write(kFz, fz::kZeroOffsets + 2, TVariant::Single(0.02f));  // corrects channel 2's -0.02
 
@@ -131,20 +142,24 @@ TEST_F(RigThroughServer, AVerificationRunGetsConsistentNumbers) {
     Write(kImr, imr::kConversions, TVariant::OfInt(vtWord, 10));
     Write(kImr, imr::kCommand, Byte(imr::kCalibrate));
     TCalibrationReading reading;
-    TVariant sums = Read(kImr, "ReadInputRegs", imr::kSums, dtUnsignedDoubleWord, 10);
-    for (int k = 0; k < 10; ++k) reading.Sums[k] = static_cast<std::uint32_t>(sums[k].ToDouble());
-    reading.Quartz = static_cast<std::uint32_t>(
-        Read(kImr, "ReadHoldRegs", imr::kQuartz, dtUnsignedDoubleWord).ToDouble());
-    TVariant times = Read(kImr, "ReadHoldRegs", imr::kTimes, dtSingle, 2);
-    reading.T1 = static_cast<float>(times[0].ToDouble());
-    reading.T2 = static_cast<float>(times[1].ToDouble());
+    auto sums = Read(kImr, "ReadInputRegs", imr::kSums, dtUnsignedDoubleWord, 10);
+    auto quartz = Read(kImr, "ReadHoldRegs", imr::kQuartz, dtUnsignedDoubleWord);
+    auto times = Read(kImr, "ReadHoldRegs", imr::kTimes, dtSingle, 2);
+    ASSERT_TRUE(sums && quartz && times);
+    for (int k = 0; k < 10; ++k)
+        reading.Sums[k] = static_cast<std::uint32_t>((*sums)[k].ToDouble());
+    reading.Quartz = static_cast<std::uint32_t>(quartz->ToDouble());
+    reading.T1 = static_cast<float>((*times)[0].ToDouble());
+    reading.T2 = static_cast<float>((*times)[1].ToDouble());
     double delay = CalibratedDelay(reading);
     Write(kImr, imr::kCommand, Byte(imr::kCount));
     ASSERT_TRUE(WaitUntil([&] {
-        return Read(kImr, "ReadInputRegs", imr::kStatus, dtUnsignedByte, 3)[2].ToInt() ==
-               imr::kCountDone;
+        auto status = Read(kImr, "ReadInputRegs", imr::kStatus, dtUnsignedByte, 3);
+        return status && (*status)[2].ToInt() == imr::kCountDone;
     }));
-    int circulations = Read(kImr, "ReadInputRegs", imr::kCirculations, dtUnsignedWord).ToInt();
+    auto counted = Read(kImr, "ReadInputRegs", imr::kCirculations, dtUnsignedWord);
+    ASSERT_TRUE(counted);
+    int circulations = counted->ToInt();
 
     int pulses = DelayedPulses(30, circulations, delay);
     double simulated = SimulatedFlow(pulses, circulations, delay);
@@ -152,33 +167,37 @@ TEST_F(RigThroughServer, AVerificationRunGetsConsistentNumbers) {
     Write(kImr, imr::kSimulationTime, TVariant::OfUInt(vtLongWord, 0));
     Write(kImr, imr::kCommand, Byte(imr::kStart));
 
-    double flow = Read(kFz, "ReadInputRegs", fz::kFlows + 2, dtSingle).ToDouble();
-    EXPECT_NEAR(flow / simulated - 1, 0.003, 1e-5);
-    double current = Read(kIpt, "ReadInputRegs", ipt::kCurrents, dtSingle, 4)[0].ToDouble();
-    double fromCurrent = (current - 4) * 300 / 16;
+    auto flow = Read(kFz, "ReadInputRegs", fz::kFlows + 2, dtSingle);
+    auto currents = Read(kIpt, "ReadInputRegs", ipt::kCurrents, dtSingle, 4);
+    ASSERT_TRUE(flow && currents);
+    EXPECT_NEAR(flow->ToDouble() / simulated - 1, 0.003, 1e-5);
+    double fromCurrent = ((*currents)[0].ToDouble() - 4) * 300 / 16;
     EXPECT_NEAR(fromCurrent / simulated - 1, 0.003, 0.001);
 
     // A volume of 60 model seconds: zero it, reset the pulses, simulate for a time.
     Write(kImr, imr::kCommand, Byte(imr::kStop));
     Write(kFz, fz::kCutoffs + 2, TVariant::Single(5));
     Write(kFz, fz::kStartVolume + 1, Byte(1));
-    EXPECT_EQ(Read(kFz, "ReadInputRegs", fz::kVolumes + 2, dtSingle).ToDouble(), 0.0);
+    auto zeroed = Read(kFz, "ReadInputRegs", fz::kVolumes + 2, dtSingle);
+    ASSERT_TRUE(zeroed);
+    EXPECT_EQ(zeroed->ToDouble(), 0.0);
     Write(kUsi, usi::kReset, Byte(5));
     Write(kImr, imr::kSimulationTime, TVariant::OfUInt(vtLongWord, 60'000));
     Write(kImr, imr::kCommand, Byte(imr::kStart));
     ASSERT_TRUE(WaitUntil(
         [&] {
-            return Read(kImr, "ReadInputRegs", imr::kStatus, dtUnsignedByte, 3)[0].ToInt() ==
-                   imr::kIdle;
+            auto status = Read(kImr, "ReadInputRegs", imr::kStatus, dtUnsignedByte, 3);
+            return status && (*status)[0].ToInt() == imr::kIdle;
         },
         60000));
-    EXPECT_EQ(Read(kImr, "ReadInputRegs", imr::kElapsed, dtUnsignedDoubleWord).ToDouble(), 60000);
-    double volume = Read(kFz, "ReadInputRegs", fz::kVolumes + 2, dtSingle).ToDouble();
+    auto elapsed = Read(kImr, "ReadInputRegs", imr::kElapsed, dtUnsignedDoubleWord);
+    auto volume = Read(kFz, "ReadInputRegs", fz::kVolumes + 2, dtSingle);
+    auto counts = Read(kUsi, "ReadInputRegs", usi::kCounts, dtUnsignedDoubleWord, 4);
+    ASSERT_TRUE(elapsed && volume && counts);
+    EXPECT_EQ(elapsed->ToDouble(), 60000);
     double simulatedVolume = simulated * 60 / 3600;
-    EXPECT_NEAR(volume / simulatedVolume - 1, 0.003, 1e-4);
-    double counted =
-        Read(kUsi, "ReadInputRegs", usi::kCounts, dtUnsignedDoubleWord, 4)[0].ToDouble();
-    EXPECT_NEAR(counted, std::nearbyint(volume * 1000), 1.0);
+    EXPECT_NEAR(volume->ToDouble() / simulatedVolume - 1, 0.003, 1e-4);
+    EXPECT_NEAR((*counts)[0].ToDouble(), std::nearbyint(volume->ToDouble() * 1000), 1.0);
 }
 
 TEST_F(RigThroughServer, AFaultProfileFailsExactlyTheRequestsItNames) {

@@ -103,6 +103,42 @@ TEST_F(FrameCollectorTest, AnUnknownFunctionEndsAtTheSilence) {
     EXPECT_EQ(ParseRequest(frames[0]).Error, TException::IllegalFunction);
 }
 
+// The device's thread woke up long after the first half of a request: the second half was
+// waiting for it and continues the frame.
+TEST_F(FrameCollectorTest, BytesFoundOnALateWakeUpContinueTheFrame) {
+    EXPECT_TRUE(collector_.Push(std::span(read_).first(4), t0_).empty());
+    auto frames = collector_.Push(std::span(read_).subspan(4), t0_ + 50ms);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0], read_);
+}
+
+// The silence time-out is over with half a request heard; whether the line still owes the
+// device a byte that was due within the silence decides whether the frame goes on.
+TEST_F(FrameCollectorTest, ASilenceWithAByteDueInItIsNoSilence) {
+    struct TCase {
+        const char* Name;
+        std::optional<std::chrono::microseconds> Arrival;  // of the next byte, from t0
+        bool Kept;
+    };
+    const TCase cases[] = {
+        {"nothing on its way", std::nullopt, false},
+        {"due after the silence (a delayed frame)", 3ms, false},
+        {"due in the silence, late", 1ms, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFrameCollector collector(2ms);
+        EXPECT_TRUE(collector.Push(std::span(read_).first(4), t0_).empty());
+        std::optional<TWallTime> arrival;
+        if (c.Arrival) arrival = t0_ + *c.Arrival;
+        EXPECT_TRUE(collector.Idle(t0_ + 5ms, arrival).empty());
+        // A frame kept waits a whole silence again for its bytes.
+        EXPECT_EQ(collector.Deadline(), c.Kept ? std::optional(t0_ + 7ms) : std::nullopt);
+        auto frames = collector.Push(std::span(read_).subspan(4), t0_ + 6ms);
+        EXPECT_EQ(frames, c.Kept ? std::vector<TBytes>{read_} : std::vector<TBytes>{});
+    }
+}
+
 TEST(FrameSilence, ThreeAndAHalfCharactersOrTheFloor) {
     EXPECT_EQ(TFrameCollector::SilenceAt(9600, 1ms), std::chrono::microseconds(4010));
     EXPECT_EQ(TFrameCollector::SilenceAt(115200, 1750us), 1750us);

@@ -99,6 +99,27 @@ TEST_F(LinePathTest, DelayedFrameHoldsBackWhatFollows) {
     EXPECT_EQ(path_.Counters().DelayedFrames, 1u);
 }
 
+// What a receiver is owed: the next byte that will reach it, also when the time to hand it
+// on has passed; nothing for a dropped frame or a cut line, later for a delayed frame.
+TEST_F(LinePathTest, NextArrivalIsTheNextByteTheReceiverWillGet) {
+    EXPECT_FALSE(path_.NextArrival());
+    Send(0ns, Counting(3));
+    EXPECT_EQ(path_.NextArrival(), At(kChar));
+    EXPECT_EQ(DeliveredBy(2 * kChar).size(), 2u);
+    EXPECT_EQ(path_.NextArrival(), At(3 * kChar));  // owed until handed on, however late
+    EXPECT_EQ(DeliveredBy(10ms).size(), 3u);
+    EXPECT_FALSE(path_.NextArrival());
+
+    path_.ArmDrop();
+    Send(20ms, Counting(2));
+    EXPECT_FALSE(path_.NextArrival());
+    path_.ArmDelay(50ms);
+    Send(30ms, Counting(1));
+    EXPECT_EQ(path_.NextArrival(), At(80ms + kChar));
+    path_.SetCut(true);
+    EXPECT_FALSE(path_.NextArrival());
+}
+
 TEST_F(LinePathTest, UnpacedLineHandsBytesOnAtOnce) {
     path_.SetPaced(false);
     Send(0ns, Counting(100));

@@ -67,11 +67,19 @@ TEST_F(VirtualLineTest, EveryByteValuePassesBothWaysOnRawPorts) {
     for (auto [from, to] : {std::pair{TEnd::A, TEnd::B}, std::pair{TEnd::B, TEnd::A}}) {
         Port(to);
         bool through = false;
+        std::size_t probes = 0;
         for (int k = 0; k < 200 && !through; ++k) {
             Port(from).Write(TBytes{0x55});
+            ++probes;
             through = !Port(to).Read(1, 20ms).empty();
         }
         ASSERT_TRUE(through);
+        // Every probe has passed the line, delivered or lost, before the late ones are read.
+        for (std::size_t passed = 0; passed < probes;) {
+            auto frame = Line().WaitFrame(DirectionFrom(from), 5s);
+            ASSERT_TRUE(frame);
+            passed += frame->Length;
+        }
         while (!Port(to).Read(1, 50ms).empty()) {
         }  // a late probe
     }

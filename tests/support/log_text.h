@@ -1,6 +1,10 @@
-// Reading what the server's log keeper wrote, for tests that check log lines.
+// Reading what the server's log keeper wrote, for tests that check log lines or show the
+// exchanges on the server's lines when they fail.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,6 +23,13 @@ inline std::string ReadLogFolder(const std::filesystem::path& dir) {
         all += ss.str();
     }
     return all;
+}
+
+// After a failure of the running test, the log of a server that has ended, for finding out
+// why.
+inline void PrintLogOnFailure(const std::filesystem::path& dir) {
+    if (::testing::Test::HasFailure())
+        std::fprintf(stderr, "Server log:\n%s", ReadLogFolder(dir).c_str());
 }
 
 inline int CountOccurrences(const std::string& text, const std::string& what) {

@@ -4,11 +4,16 @@
 #include <QDir>
 #include <QTableWidget>
 
+#include <algorithm>
+#include <fstream>
+
 #include "bus/server_proxy.h"
 #include "log_frame.h"
+#include "log_text.h"
 #include "pages.h"
 #include "port_frm.h"
 #include "sys_frm.h"
+#include "tolerant_settings.h"
 
 namespace trelon::wizard::test {
 
@@ -75,6 +80,14 @@ QStringList TLinkWindow::GridRows() {
     return rows;
 }
 
+QStringList TLinkWindow::GridRowsByAddress() {
+    QStringList rows = GridRows();
+    auto address = [](const QString& row) { return row.section(u'|', 0, 0).toInt(); };
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&](const QString& a, const QString& b) { return address(a) < address(b); });
+    return rows;
+}
+
 bool TLinkWindow::SaveScreenshot(const QString& fileName) {
     QDir().mkpath(QStringLiteral(LINK_SCREENSHOT_DIR));
     return form_->grab().save(QStringLiteral(LINK_SCREENSHOT_DIR "/") + fileName);
@@ -84,16 +97,20 @@ QPushButton* Button(QWidget* parent, const char* objectName) {
     return parent->findChild<QPushButton*>(QString::fromLatin1(objectName));
 }
 
-TServerRun::TServerRun(const QString& folder) {
+TServerRun::TServerRun(const QString& folder)
+    : logs_(QDir(folder).filePath(QStringLiteral("logs")).toStdString()) {
     const QDir dir(folder);
+    std::ofstream(dir.filePath(QStringLiteral("TrelonSrv.ini")).toStdString())
+        << trelon::test::kWideGapSettings << "[LogKeeper]\nKeepLog=1\n";
     process_.start(trelon::test::BinDir() + QStringLiteral("/trelonsrv"),
                    {QStringLiteral("--config"), dir.filePath(QStringLiteral("TrelonSrv.ini")),
-                    QStringLiteral("--log-dir"), dir.filePath(QStringLiteral("logs"))});
+                    QStringLiteral("--log-dir"), QString::fromStdString(logs_.string())});
 }
 
 TServerRun::~TServerRun() {
     process_.terminate();
     if (!process_.waitForFinished(10000)) process_.kill();
+    trelon::test::PrintLogOnFailure(logs_);
 }
 
 bool TServerRun::Up() {

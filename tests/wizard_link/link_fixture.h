@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -48,6 +49,9 @@ class TLinkWindow {
     bool Search(TPortFrm* port);
     // The grid's rows as "address|answer|type|port".
     QStringList GridRows();
+    // The same by address. The grid lists the devices in the order they answered; on a real
+    // line a request tried again is answered after the others.
+    QStringList GridRowsByAddress();
     bool SaveScreenshot(const QString& fileName);
 
   private:
@@ -58,8 +62,9 @@ class TLinkWindow {
 
 QPushButton* Button(QWidget* parent, const char* objectName);
 
-// The real server started by hand on the test's bus, its settings file and logs in a
-// folder; ended with the object.
+// The real server started by hand on the test's bus, its settings file (written here, with
+// a wide gap that ends a frame) and logs in a folder; ended with the object, which shows
+// the log when the test has failed.
 class TServerRun {
   public:
     explicit TServerRun(const QString& folder);
@@ -68,6 +73,7 @@ class TServerRun {
     bool Up();
 
   private:
+    std::filesystem::path logs_;
     QProcess process_;
 };
 

@@ -11,6 +11,7 @@
 #include "modbus_bench_slave.h"
 #include "port_frm.h"
 #include "sys_frm.h"
+#include "tolerant_settings.h"
 #include "virtual_line.h"
 
 namespace trelon::wizard::test {
@@ -48,6 +49,12 @@ class RigLink : public ::testing::Test {
     }
 
     QString LinePath() const { return QString::fromStdString(line_->Path(TEnd::A).string()); }
+    // A port page on the line whose devices must answer: requests get a few attempts.
+    TPortFrm* AddLinePort(TLinkWindow& w, const QString& addresses) {
+        TPortFrm* port = w.AddPort(LinePath(), addresses);
+        port->SetOptions({.Retries = trelon::test::kTolerantRetries});
+        return port;
+    }
 
     QTemporaryDir dir_;
     std::unique_ptr<TVirtualLine> line_;
@@ -57,16 +64,16 @@ class RigLink : public ::testing::Test {
 
 TEST_F(RigLink, SearchFindsTheFourDeviceKinds) {
     TLinkWindow w;
-    TPortFrm* port = w.AddPort(LinePath(), QStringLiteral("1,3-6"));
+    TPortFrm* port = AddLinePort(w, QStringLiteral("1,3-6"));
     ASSERT_TRUE(w.Open(port));
     ASSERT_TRUE(w.Search(port));
-    EXPECT_EQ(w.GridRows(), RigRows(1));
+    EXPECT_EQ(w.GridRowsByAddress(), RigRows(1));
     for (int kind : {dkImr, dkIpt, dkUsi, dkFlowmeter}) EXPECT_TRUE(w.Sys().Found(kind)) << kind;
     EXPECT_TRUE(w.Sys().IsReady());
     // The address without a device leaves its line in the log.
     EXPECT_TRUE(w.LogHas(QStringLiteral("6:Информация о приборе: Прибор не отвечает")))
         << w.Log().join(u'\n').toStdString();
-    EXPECT_EQ(slave_->Answered(), 4);
+    EXPECT_GE(slave_->Answered(), 4);  // a request tried again may be answered twice
     EXPECT_TRUE(w.SaveScreenshot(QStringLiteral("link_setup_rig.png")));
 }
 
@@ -75,18 +82,18 @@ TEST_F(RigLink, PortsAndDevicesComeBackAfterRemovalAndRestart) {
     {
         TLinkWindow w(ini);
         TPortFrm* absent = w.AddPort(dir_.filePath(QStringLiteral("absent")), QStringLiteral("1"));
-        TPortFrm* rig = w.AddPort(LinePath(), QStringLiteral("1,3-5"));
+        TPortFrm* rig = AddLinePort(w, QStringLiteral("1,3-5"));
         TPortFrm* spare = w.AddPort(dir_.filePath(QStringLiteral("spare")), QStringLiteral("2"));
         ASSERT_TRUE(w.Open(rig));
         ASSERT_TRUE(w.Search(rig));
-        ASSERT_EQ(w.GridRows(), RigRows(2));
+        ASSERT_EQ(w.GridRowsByAddress(), RigRows(2));
 
         Button(absent, "BtnDel")->click();
         ASSERT_TRUE(WaitUntil([&w] { return w.Sys().Ports().size() == 2; }));
         EXPECT_EQ(w.Sys().Ports(), (std::vector<TPortFrm*>{rig, spare}));
         EXPECT_EQ(rig->Number(), 1);
         EXPECT_EQ(spare->Number(), 2);
-        EXPECT_EQ(w.GridRows(), RigRows(1));
+        EXPECT_EQ(w.GridRowsByAddress(), RigRows(1));
         w.Form().close();  // saves the settings
         ASSERT_TRUE(WaitUntil([&w] { return !w.Form().isVisible(); }));
     }
@@ -95,10 +102,10 @@ TEST_F(RigLink, PortsAndDevicesComeBackAfterRemovalAndRestart) {
     ASSERT_EQ(ports.size(), 2u);
     EXPECT_EQ(ports[0]->PortName(), LinePath());
     EXPECT_EQ(ports[1]->PortName(), dir_.filePath(QStringLiteral("spare")));
-    EXPECT_EQ(again.GridRows(), RigRows(1));
+    EXPECT_EQ(again.GridRowsByAddress(), RigRows(1));
     ASSERT_TRUE(WaitUntil([&] { return ports[0]->IsOpen(); }));
     ASSERT_TRUE(again.Search(ports[0]));
-    EXPECT_EQ(again.GridRows(), RigRows(1));
+    EXPECT_EQ(again.GridRowsByAddress(), RigRows(1));
 }
 
 }  // namespace

@@ -7,9 +7,11 @@
 
 #include "device_kind.h"
 #include "link_fixture.h"
+#include "mb_link.h"
 #include "port_frm.h"
 #include "rig_sim.h"
 #include "sys_frm.h"
+#include "tolerant_settings.h"
 
 namespace trelon::wizard::test {
 namespace {
@@ -42,12 +44,15 @@ TEST_F(RigSimulatorLink, TheDefaultSearchFindsTheRig) {
     TPortFrm* port = w.Sys().AddFirstPort(LinePath());
     ASSERT_NE(port, nullptr);
     ASSERT_TRUE(WaitUntil([port] { return port->IsOpen(); }));
+    // The rig must answer: its requests get a few attempts.
+    ASSERT_TRUE(port->Link()->SetRetries(trelon::test::kTolerantRetries));
     ASSERT_TRUE(w.Search(port));
     // Answers longer than 20 characters are cut.
-    EXPECT_EQ(w.GridRows(), QStringList({QStringLiteral("1|ОДКС-5 v76.05.02.11;|Расходомер 1|1"),
-                                         QStringLiteral("3|ЗРТ-ИМР v64.08.03.02|ЗРТ-ИМР 3|1"),
-                                         QStringLiteral("4|ЗРТ-ИПТ v64.10.01.05|ЗРТ-ИПТ 4|1"),
-                                         QStringLiteral("5|ЗРТ-УСИ v64.09.02.01|ЗРТ-УСИ 5|1")}));
+    EXPECT_EQ(w.GridRowsByAddress(),
+              QStringList({QStringLiteral("1|ОДКС-5 v76.05.02.11;|Расходомер 1|1"),
+                           QStringLiteral("3|ЗРТ-ИМР v64.08.03.02|ЗРТ-ИМР 3|1"),
+                           QStringLiteral("4|ЗРТ-ИПТ v64.10.01.05|ЗРТ-ИПТ 4|1"),
+                           QStringLiteral("5|ЗРТ-УСИ v64.09.02.01|ЗРТ-УСИ 5|1")}));
     EXPECT_TRUE(w.Sys().IsReady());
     EXPECT_TRUE(w.SaveScreenshot(QStringLiteral("link_setup_rig_simulator.png")));
 
