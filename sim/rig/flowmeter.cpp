@@ -104,6 +104,7 @@ void TFlowmeter::Publish(TModelTime now) {
     bank.Set(Input, kBeamCount, beams_);
     bank.Set(Input, kModeState, state_);
     bank.Set(Holding, kModeRequest, request_);
+    bank.Set(Holding, kChannel, CurrentChannel());  // within the channel count it has now
     bank.SetU32(Holding, kClock, static_cast<std::uint32_t>(std::floor(clockStart_ + now)));
     for (int channel = 0; channel < kChannels; ++channel) {
         bank.SetF32(Input, At(kFlows, channel, 2), static_cast<float>(MeasuredFlow(channel)));
@@ -113,8 +114,14 @@ void TFlowmeter::Publish(TModelTime now) {
 
 TException TFlowmeter::CheckWrite(const TRequest& request) const {
     if (auto types = TRigDevice::CheckWrite(request); types != TException::None) return types;
+    auto lastCode = static_cast<std::uint16_t>(3 * channels_);  // channel codes it has
     const TWordLimit limits[] = {
         {kSlotTypes, kSlotTypes + 1, 0, 3},
+        {kUniversalLevels, kUniversalLevels + kOutputs - 1, 0, 1},
+        {kUniversalChannels, kUniversalChannels + kOutputs - 1, 0, lastCode},
+        {kSensitivities, kSensitivities + kChannels - 1, 0, 1},
+        {kInversions, kInversions + kChannels - 1, 0, 1},
+        {kAmplitudes, kAmplitudes + kChannels - 1, 0, 3},
         {kSlotCalibration, kSlotCalibration + 1, 0, 1},
         {kSlotPoint, kSlotPoint + 1, 0, 3},
         {kModeRequest, kModeRequest, 1, 2},
