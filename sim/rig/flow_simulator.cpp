@@ -144,6 +144,15 @@ std::string TFlowSimulator::SetParameter(const std::string& name,
     } else if (name == "circulations") {
         if (!isNumber || number < 1 || number > 65535) return "usage: circulations N";
         circulations_ = static_cast<int>(number);
+    } else if (name == "state") {
+        // The activities only its own panel starts; the stop commands end them.
+        static constexpr int kStarted[] = {kDa2Started, kDa1Started, kDelayLineStarted,
+                                           kContinuousStarted};
+        if (!isNumber || number < kTuningDa2 || number > kContinuous || state_ != kIdle)
+            return "usage: state 5..8 (while idle)";
+        state_ = static_cast<int>(number);
+        last_ = kStarted[state_ - kTuningDa2];
+        error_ = 0;
     } else if (name == "channel") {
         bool follow = args.size() == 1 && args[0] == "current";
         auto channel = args.size() == 1 ? IndexArg(args[0], 4) : std::nullopt;
@@ -160,7 +169,11 @@ std::string TFlowSimulator::ParameterHelp() const {
            "                           305 m3/h); its calibration reports it\n"
            "  circulations N           autocirculation count (the wizard wants 700..850)\n"
            "  channel CH|current       flowmeter channel it is connected to (default: the\n"
-           "                           current channel, as the operator is asked to do)\n";
+           "                           current channel, as the operator is asked to do)\n"
+           "  state 5..8               (while idle) as if its panel had started tuning DA2\n"
+           "                           (5) or DA1 (6), the delay-line verification (7) or\n"
+           "                           the continuous verification of delayed pulses (8);\n"
+           "                           commands 9, 15 and 12 stop them\n";
 }
 
 std::string TFlowSimulator::Describe() const {

@@ -34,6 +34,7 @@ TEST(RigCommand, CommandsAreCheckedBeforeTheyChangeAnything) {
         {"fault ipt dropoff", true},
         {"fault ipt fail 1", true},
         {"fault fz fail 3 2.5", false},
+        {"set imr state 9", true},
         {"fault xx silent", true},
         {"clear all", false},
         {"clear", true},

@@ -57,11 +57,7 @@ class RigModel : public ::testing::Test {
     std::uint32_t Pulses(int input) {
         return bench_.ReadU32(kUsi, kReadInput, usi::kCounts + 2 * input);
     }
-    std::array<std::uint16_t, 3> Status() {
-        auto words = bench_.Read(kImr, kReadInput, imr::kStatus, 3);
-        return words.size() == 3 ? std::array{words[0], words[1], words[2]}
-                                 : std::array<std::uint16_t, 3>{};
-    }
+    TImrStatus Status() { return ImrStatus(bench_); }
 
     TRigBench bench_;
     double delay_ = 0;
@@ -75,7 +71,7 @@ TEST_F(RigModel, TheCalibrationTellsTheWizardTheDelayTheSimulatorHas) {
     // step, as ten conversions resolve it).
     bench_.Command("set imr delay 603.37");
     ASSERT_EQ(bench_.WriteWord(kImr, imr::kCommand, imr::kCalibrate), 0);
-    EXPECT_EQ(Status(), (std::array<std::uint16_t, 3>{0, 0, imr::kCalibrated}));
+    EXPECT_EQ(Status(), (TImrStatus{0, 0, imr::kCalibrated}));
     TCalibrationReading reading;
     auto sums = bench_.Read(kImr, kReadInput, imr::kSums, 20);
     for (int k = 0; k < 10; ++k)
@@ -151,9 +147,9 @@ TEST_F(RigModel, ATimedSimulationAccumulatesTheVolumeAndPulsesOfItsTime) {
     ASSERT_EQ(bench_.WriteWord(kUsi, usi::kReset, 5), 0);
     double simulated = Simulate(250, 145'000);
     bench_.Pass(100);
-    EXPECT_EQ(Status(), (std::array<std::uint16_t, 3>{imr::kSimulating, 0, imr::kStartDone}));
+    EXPECT_EQ(Status(), (TImrStatus{imr::kSimulating, 0, imr::kStartDone}));
     bench_.Pass(55);
-    EXPECT_EQ(Status(), (std::array<std::uint16_t, 3>{imr::kIdle, 0, imr::kStopDone}));
+    EXPECT_EQ(Status(), (TImrStatus{imr::kIdle, 0, imr::kStopDone}));
     EXPECT_EQ(bench_.ReadU32(kImr, kReadInput, imr::kElapsed), 145'000u);
     double volume = simulated * 145 / 3600;
     double measured = (simulated * 1.0012 + 0.03) * 145 / 3600;  // error and zero offset
@@ -166,9 +162,9 @@ TEST_F(RigModel, ATimedSimulationAccumulatesTheVolumeAndPulsesOfItsTime) {
 
 TEST_F(RigModel, CountingAutocirculationsTakesAMoment) {
     ASSERT_EQ(bench_.WriteWord(kImr, imr::kCommand, imr::kCount), 0);
-    EXPECT_EQ(Status(), (std::array<std::uint16_t, 3>{imr::kCounting, 0, imr::kCountRunning}));
+    EXPECT_EQ(Status(), (TImrStatus{imr::kCounting, 0, imr::kCountRunning}));
     bench_.Pass(0.6);
-    EXPECT_EQ(Status(), (std::array<std::uint16_t, 3>{imr::kIdle, 0, imr::kCountDone}));
+    EXPECT_EQ(Status(), (TImrStatus{imr::kIdle, 0, imr::kCountDone}));
     EXPECT_EQ(bench_.WriteWord(kImr, imr::kCommand, 7), 3);
     EXPECT_EQ(bench_.WriteWord(kImr, imr::kDelayedPulses, 1024), 3);
 }
