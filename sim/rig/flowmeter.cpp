@@ -145,7 +145,8 @@ void TFlowmeter::AfterWrite(const TRequest& request, TModelTime now) {
 void TFlowmeter::RequestMode(int requested, TModelTime now) {
     bool change = (requested == 2 && state_ == 0) || (requested == 1 && state_ == 1);
     request_ = change ? requested : 0;
-    modeDue_ = change ? std::optional(now + modeDelay_) : std::nullopt;
+    bool blocked = requested == 2 && verificationBlocked_;
+    modeDue_ = change && !blocked ? std::optional(now + modeDelay_) : std::nullopt;
 }
 
 void TFlowmeter::Fire(TModelTime now) {
@@ -163,6 +164,42 @@ void TFlowmeter::Integrate(double seconds) {
 void TFlowmeter::ClearFaults() {
     TRigDevice::ClearFaults();
     failErrors_ = {};
+    verificationBlocked_ = false;
+    if (!modeDue_) request_ = 0;  // a request the fault held is forgotten
+}
+
+std::string TFlowmeter::SetFault(const std::string& name, std::span<const std::string> args) {
+    if (name == "no-verification") {
+        if (!args.empty()) return "usage: fault fz no-verification";
+        verificationBlocked_ = true;
+        return {};
+    }
+    if (name != "fail") return TRigDevice::SetFault(name, args);
+    auto channel = !args.empty() ? IndexArg(args[0], kChannels) : std::nullopt;
+    auto percent = args.size() == 2 ? NumberArg(args[1]) : std::optional(1.5);
+    if (!channel || !percent || args.size() > 2)
+        return "usage: fault fz fail CHANNEL [PERCENT] (default 1.5)";
+    failErrors_[*channel] = *percent / 100;
+    return {};
+}
+
+std::string TFlowmeter::FaultHelp() const {
+    return "  fail CH [PCT]            channel CH measures PCT % off (default 1.5): it fails\n"
+           "                           its 0.8 % limits\n"
+           "  no-verification          a request for verification mode stays pending: the\n"
+           "                           flowmeter never gets there\n";
+}
+
+std::vector<std::string> TFlowmeter::ModelFaults() const {
+    std::vector<std::string> faults;
+    char line[64];
+    for (int c = 0; c < kChannels; ++c)
+        if (failErrors_[c] != 0) {
+            std::snprintf(line, sizeof line, "fail %d %g", c + 1, failErrors_[c] * 100);
+            faults.push_back(line);
+        }
+    if (verificationBlocked_) faults.push_back("no-verification");
+    return faults;
 }
 
 namespace {
