@@ -36,8 +36,10 @@ class TRigModbusLink : public TModbusLink {
     // Requests are answered once, whatever their period: there is nothing to free.
     bool FreeTask(int) override { return true; }
 
+    // Answers are on their way at once; the long time-out only bounds a wait so widely that
+    // a stalled machine never ends one early.
     int Retries() const override { return 1; }
-    int AnswerDelay() const override { return 1000; }
+    int AnswerDelay() const override { return 30000; }
     int Outstanding() const override { return outstanding_; }
 
     // Requests made since the link was made (also any made while it was closed).
