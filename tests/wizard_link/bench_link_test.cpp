@@ -19,6 +19,7 @@
 #include "log_frame.h"
 #include "mb_link.h"
 #include "port_frm.h"
+#include "port_link.h"
 #include "set_connect_form.h"
 #include "sys_frm.h"
 
@@ -31,15 +32,17 @@ class BenchLink : public ::testing::Test {
   protected:
     void SetUp() override { LinkBus(QStringLiteral(BENCH_SERVICES)); }
 
-    // A read of one register through the request pattern; the value read is the address.
-    static int ReadRegister(TPortFrm* port, TBaseFrame* page, int& qid, int address, int reg,
+    // A read of one register through the request pattern, its answers recorded by the
+    // page; the value read is the address.
+    static int ReadRegister(TPortFrm* port, TRecordingPage* page, int& qid, int address, int reg,
                             bool logged = true, int period = 0, bool wait = true) {
-        return port->Request(
-            page, qid, QStringLiteral("Регистр %1").arg(reg), logged, address,
-            [reg, period](TMBComMaster& link, int id) {
-                return link.ReadHoldRegs(id, period, reg, dtUnsignedWord, 1);
-            },
-            wait);
+        auto issue = [reg, period](TModbusLink& link, int id) {
+            return link.ReadHoldRegs(id, period, reg, dtUnsignedWord, 1);
+        };
+        auto record = [page](const TAnswer& a) { page->Record(a); };
+        const TPortLink::TRequest request{
+            QStringLiteral("Регистр %1").arg(reg), logged, address, issue, record, wait};
+        return port->Link()->Request(qid, request).Result;
     }
 };
 
@@ -132,7 +135,7 @@ TEST_F(BenchLink, AddressSyntaxErrorSendsNothing) {
     EXPECT_NE(edit->palette().color(QPalette::Text), QColor(Qt::red));
     EXPECT_FALSE(port->StartSearch());
     EXPECT_EQ(edit->palette().color(QPalette::Text), QColor(Qt::red));
-    EXPECT_EQ(port->Link()->Outstanding(), 0);
+    EXPECT_EQ(port->Link()->Modbus().Outstanding(), 0);
     EXPECT_TRUE(Button(port, "BtnFind")->isEnabled());
     // Corrected, the edit is normal again and the search runs.
     port->SetAddressText(QStringLiteral("3"));
@@ -271,7 +274,7 @@ TEST_F(BenchLink, AnswersReachOnlyThePageOfTheirQid) {
     int qidA = 0, qidB = 0;
     // Not connected: no request, failure at once.
     EXPECT_EQ(ReadRegister(port, &a, qidA, 3, 100), mbcERC);
-    EXPECT_EQ(port->Link()->Outstanding(), 0);
+    EXPECT_EQ(port->Link()->Modbus().Outstanding(), 0);
     ASSERT_TRUE(w.Open(port));
 
     EXPECT_EQ(ReadRegister(port, &a, qidA, 3, 100), mbcOK);
@@ -306,7 +309,7 @@ TEST_F(BenchLink, NewSearchCutsTheQueriesOfItsPort) {
     // A late answer to the cut QID (here one the server still had on its way) reaches no
     // page and no log line.
     w.Form().LogPage()->Clear();
-    emit port->Link()->OnExchange(periodic, 3, 3, TVariant(10), mbcOK);
+    emit port->Link()->Modbus().OnExchange(periodic, 3, 3, TVariant(10), mbcOK);
     EXPECT_EQ(page.Answers.size(), seen);
     EXPECT_TRUE(w.Log().isEmpty());
     // The server was told to stop the periodic read: a fresh read is the next answer.
@@ -353,7 +356,7 @@ TEST_F(BenchLink, WaitsNestAndPortRemovalWaitsForThem) {
     EXPECT_EQ(nested, mbcERC);
     EXPECT_TRUE(w.LogHas(QStringLiteral("Запрос \"Регистр 1\" уже ожидает ответа")));
     EXPECT_EQ(portsDuringWait, 2u);
-    EXPECT_EQ(port->Queries().Find(qid), nullptr);
+    EXPECT_EQ(port->Link()->Queries().Find(qid), nullptr);
     EXPECT_TRUE(WaitUntil([&w] { return w.Sys().Ports().size() == 1; }));
     EXPECT_TRUE(WaitUntil([port] { return port->ExpectedAnswers() == 0; }));
     EXPECT_EQ(w.Sys().Devices().Count(), 1);
@@ -386,9 +389,9 @@ TEST_F(BenchLink, CallsToTheServerRunNoGuiEvents) {
     bool ran = false;
     QTimer::singleShot(0, [&ran] { ran = true; });
     // Between setting the address and issuing the request no handler may run.
-    EXPECT_TRUE(port->Link()->SetDeviceAddres(3));
-    EXPECT_TRUE(port->Link()->Connected());
-    EXPECT_TRUE(port->Link()->GetDeviceName(0));
+    EXPECT_TRUE(port->Server()->SetDeviceAddres(3));
+    EXPECT_TRUE(port->Server()->Connected());
+    EXPECT_TRUE(port->Server()->GetDeviceName(0));
     EXPECT_FALSE(ran);
     EXPECT_TRUE(WaitUntil([&ran] { return ran; }));
 }

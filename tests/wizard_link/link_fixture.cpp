@@ -121,11 +121,10 @@ bool TServerRun::Up() {
     });
 }
 
-void TRecordingPage::AnswerReceived(QObject*, int qid, int mbAddr, int, const TVariant& value,
-                                    int result) {
+void TRecordingPage::Record(const TAnswer& answer) {
     int v = -1;
-    if (value.IsNumeric()) v = value.ToInt();
-    Answers.push_back({qid, mbAddr, v, result});
+    if (answer.Value.IsNumeric()) v = answer.Value.ToInt();
+    Answers.push_back({answer.Qid, answer.MbAddr, v, answer.Result});
 }
 
 void TRecordingPage::LinkChanged(QObject*, bool connected) {

@@ -15,6 +15,7 @@
 #include "base_frame.h"
 #include "main_form.h"
 #include "private_bus.h"
+#include "query_table.h"
 
 // Readable texts in test messages.
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -77,20 +78,20 @@ class TServerRun {
     QProcess process_;
 };
 
-// A page that records the link's calls.
+// A page that records the answers to its requests and what the link setup page tells it.
 class TRecordingPage : public TBaseFrame {
   public:
-    void AnswerReceived(QObject* sender, int qid, int mbAddr, int funNumber, const TVariant& value,
-                        int result) override;
+    // Records an answer to one of the page's requests.
+    void Record(const TAnswer& answer);
     void LinkChanged(QObject* link, bool connected) override;
     void DeviceRemoved(QObject* link) override;
     bool RunAuto() override { return false; }
     void WriteReport(TReportWorkbook&) override {}
 
-    struct TAnswer {
+    struct TSeen {
         int Qid, Address, Value, Result;
     };
-    std::vector<TAnswer> Answers;
+    std::vector<TSeen> Answers;
     QStringList Calls;  // "LinkChanged 1", "DeviceRemoved"
 };
 

@@ -177,16 +177,16 @@ TEST(PortNames, SystemPortsAreTtysWithADevice) {
 
 TEST(QueryTable, QidsAreNeverGivenTwice) {
     TQueryTable table;
-    EXPECT_EQ(table.Register(nullptr, QStringLiteral("Информация о приборе"), true), 0);
-    EXPECT_EQ(table.Register(nullptr, QStringLiteral("Расход"), false), 1);
-    EXPECT_EQ(table.Register(nullptr, QString(60, u'Ж'), true), 2);
+    EXPECT_EQ(table.Register(QStringLiteral("Информация о приборе"), true), 0);
+    EXPECT_EQ(table.Register(QStringLiteral("Расход"), false), 1);
+    EXPECT_EQ(table.Register(QString(60, u'Ж'), true), 2);
     EXPECT_EQ(table.Find(2)->Description.size(), kDescriptionLength);
     EXPECT_FALSE(table.Find(1)->Logged);
     EXPECT_EQ(table.CutToFirst(), (std::vector<int>{1, 2}));
     EXPECT_EQ(table.Find(1), nullptr);
     ASSERT_NE(table.Find(0), nullptr);
     EXPECT_EQ(table.Count(), 1);
-    EXPECT_EQ(table.Register(nullptr, QStringLiteral("Режим"), true), 3);
+    EXPECT_EQ(table.Register(QStringLiteral("Режим"), true), 3);
     EXPECT_EQ(table.Registered(), 4);
     EXPECT_EQ(table.Find(-1), nullptr);
 }

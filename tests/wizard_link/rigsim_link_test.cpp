@@ -45,7 +45,7 @@ TEST_F(RigSimulatorLink, TheDefaultSearchFindsTheRig) {
     ASSERT_NE(port, nullptr);
     ASSERT_TRUE(WaitUntil([port] { return port->IsOpen(); }));
     // The rig must answer: its requests get a few attempts.
-    ASSERT_TRUE(port->Link()->SetRetries(trelon::test::kTolerantRetries));
+    ASSERT_TRUE(port->Server()->SetRetries(trelon::test::kTolerantRetries));
     ASSERT_TRUE(w.Search(port));
     // Answers longer than 20 characters are cut.
     EXPECT_EQ(w.GridRowsByAddress(),

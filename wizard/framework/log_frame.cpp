@@ -5,7 +5,6 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLocale>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTableWidget>
@@ -15,23 +14,15 @@
 #include "controls.h"
 #include "main_form.h"
 #include "message_box.h"
+#include "operator_log.h"
 
 namespace trelon::wizard {
-
-namespace {
-// The system's short date and a 24-hour time with seconds.
-QString Timestamp(const QDateTime& t) {
-    QLocale locale = QLocale::system();
-    return locale.toString(t.date(), QLocale::ShortFormat) + u' ' +
-           t.time().toString(QStringLiteral("HH:mm:ss"));
-}
-}  // namespace
 
 TLogFrm::TLogFrm(QWidget* parent) : TBaseFrame(parent) {
     grid_ = Named(new QTableWidget(0, 2, this), "SgLog", QStringLiteral("Лог"));
     grid_->setHorizontalHeaderLabels({QStringLiteral("Дата Время"), QStringLiteral("Событие")});
     // At least 128 pixels, and wide enough for a date and time of this locale.
-    QString widest = Timestamp(QDateTime(QDate(2000, 12, 28), QTime(23, 59, 59)));
+    QString widest = SystemDateTimeText(QDateTime(QDate(2000, 12, 28), QTime(23, 59, 59)));
     grid_->setColumnWidth(0, std::max(128, grid_->fontMetrics().horizontalAdvance(widest) + 16));
     grid_->setColumnWidth(1, 300);
     grid_->horizontalHeader()->setStretchLastSection(true);
@@ -56,7 +47,7 @@ TLogFrm::TLogFrm(QWidget* parent) : TBaseFrame(parent) {
 }
 
 void TLogFrm::AddLog(const QString& text) {
-    entries_.push_back({Timestamp(QDateTime::currentDateTime()), text});
+    entries_.push_back({SystemDateTimeText(QDateTime::currentDateTime()), text});
     int row = grid_->rowCount();
     grid_->insertRow(row);
     grid_->setItem(row, 0, new QTableWidgetItem(entries_.back().Stamp));

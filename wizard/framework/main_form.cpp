@@ -46,6 +46,7 @@ TMainForm::TMainForm(const TPageTable& pages, TMainFormOptions options, QWidget*
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       options_(std::move(options)) {
     g_mainForm = this;
+    TWaitTracker::SetMain(&waits_);
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QString::fromLatin1(kProductTitle));
     BuildControls();
@@ -57,6 +58,7 @@ TMainForm::TMainForm(const TPageTable& pages, TMainFormOptions options, QWidget*
 TMainForm::~TMainForm() {
     // Pages being destroyed must not reach a half-destroyed window.
     g_mainForm = nullptr;
+    TWaitTracker::SetMain(nullptr);
 }
 
 void TMainForm::BuildControls() {

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include "short_text.h"
+
 namespace trelon::wizard {
 
 enum TDeviceKind : int {
@@ -27,11 +29,6 @@ QString KindName(int kind);
 // or 9 is the flow simulator, the current meter or the pulse counter; anything else is
 // unknown.
 TDeviceKind IdentifyKind(const QString& answer);
-
-// The text up to its first NUL character.
-QString CutAtNul(const QString& text);
-// At most count characters (a character outside the basic plane is never split).
-QString LeftChars(const QString& text, int count);
 
 // The kind's name, a blank and the address, cut to the limit: "ЗРТ-ИМР 3".
 QString DeviceTypeName(int kind, int address);

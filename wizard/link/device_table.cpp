@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "base_frame.h"
-#include "mb_link.h"
 #include "port_frm.h"
+#include "port_link.h"
 
 namespace trelon::wizard {
 
 const TDevInfo& TDeviceTable::Add(int address, const QString& answer, TPortFrm* port,
-                                  TMBComMaster* link) {
+                                  TPortLink* link) {
     const QString text = CutAtNul(answer);
     const TDeviceKind kind = IdentifyKind(text);
     return Insert(TDevInfo{DeviceTypeName(kind, address), text, kind, link, address, port, {}});

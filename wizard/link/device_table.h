@@ -11,14 +11,14 @@
 namespace trelon::wizard {
 
 class TBaseFrame;
-class TMBComMaster;
+class TPortLink;
 class TPortFrm;
 
 struct TDevInfo {
     QString TypeName;  // kind name and address, at most 15 characters
     QString Answer;    // the name answer up to its first NUL, at most 20 characters
     int Kind = dkUnknown;
-    QPointer<TMBComMaster> Link;
+    QPointer<TPortLink> Link;
     int Address = 0;
     QPointer<TPortFrm> PortPage;
     std::vector<QPointer<TBaseFrame>> BoundPages;  // an empty slot is reused
@@ -27,7 +27,7 @@ struct TDevInfo {
 class TDeviceTable {
   public:
     // A device that answered: its kind is told by the answer.
-    const TDevInfo& Add(int address, const QString& answer, TPortFrm* port, TMBComMaster* link);
+    const TDevInfo& Add(int address, const QString& answer, TPortFrm* port, TPortLink* link);
     // An entry as the settings file gives it (texts cut to their limits).
     const TDevInfo& Insert(TDevInfo info);
     // Takes out the entries found by the port (every entry for nullptr), last first.

@@ -12,9 +12,9 @@
 #include "controls.h"
 #include "log_frame.h"
 #include "main_form.h"
-#include "mb_link.h"
 #include "page_messages.h"
 #include "port_frm.h"
+#include "port_link.h"
 
 namespace trelon::wizard {
 
@@ -129,7 +129,7 @@ void TSysFrm::RemovePort(TPortFrm* port) {
     RefreshDevices();
 }
 
-void TSysFrm::AddDevice(int address, const QString& answer, TPortFrm* port, TMBComMaster* link) {
+void TSysFrm::AddDevice(int address, const QString& answer, TPortFrm* port, TPortLink* link) {
     devices_.Add(address, answer, port, link);
     RefreshDevices();
 }
@@ -170,8 +170,8 @@ void TSysFrm::RefreshDevices() {
 }
 
 void TSysFrm::UpdateNext() {
-    allPortsOpen_ = std::all_of(ports_.begin(), ports_.end(),
-                                [](TPortFrm* p) { return p->Link()->Connected(); });
+    allPortsOpen_ =
+        std::all_of(ports_.begin(), ports_.end(), [](TPortFrm* p) { return p->IsOpen(); });
     // Next belongs to the current page: elsewhere the state waits for this page's Enter.
     TMainForm* form = MainForm();
     if (!form || form->CurrentPage() != this) return;
@@ -182,8 +182,8 @@ void TSysFrm::UpdateNext() {
 bool TSysFrm::BindPage(TBaseFrame* page, int, int kind, int newOrdinal) {
     const TDevInfo* entry = devices_.Bind(page, kind, newOrdinal);
     if (!entry) return false;
-    TMBComMaster* link = entry->Link;
-    page->LinkChanged(link, link && link->Connected());
+    TPortLink* link = entry->Link;
+    page->LinkChanged(link, link && link->IsOpen());
     return true;
 }
 

@@ -17,7 +17,7 @@ class QVBoxLayout;
 
 namespace trelon::wizard {
 
-class TMBComMaster;
+class TPortLink;
 class TPortFrm;
 
 class TSysFrm : public TBaseFrame {
@@ -37,7 +37,7 @@ class TSysFrm : public TBaseFrame {
     // "1,3-5", opened at once. nullptr when there are ports already.
     TPortFrm* AddFirstPort(const QString& path);
 
-    void AddDevice(int address, const QString& answer, TPortFrm* port, TMBComMaster* link);
+    void AddDevice(int address, const QString& answer, TPortFrm* port, TPortLink* link);
     void RemoveDevicesOfPort(TPortFrm* port);
     // Empties the device table; pages bound to its entries are told, as on any removal.
     void ClearDevices();

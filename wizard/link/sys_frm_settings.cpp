@@ -2,8 +2,8 @@
 // the device table. Devices refer to their port by position.
 #include "ini_file.h"
 #include "log_frame.h"
-#include "mb_link.h"
 #include "port_frm.h"
+#include "port_link.h"
 #include "port_names.h"
 #include "sys_frm.h"
 

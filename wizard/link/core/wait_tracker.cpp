@@ -2,9 +2,19 @@
 
 #include <QTimer>
 
-#include "main_form.h"
-
 namespace trelon::wizard {
+
+namespace {
+TWaitTracker* g_main = nullptr;
+}  // namespace
+
+TWaitTracker* TWaitTracker::Main() {
+    return g_main;
+}
+
+void TWaitTracker::SetMain(TWaitTracker* tracker) {
+    g_main = tracker;
+}
 
 void TWaitTracker::Enter() {
     ++depth_;
@@ -35,7 +45,7 @@ void TWaitTracker::Flush() {
     for (auto& action : actions) action();
 }
 
-TWaitScope::TWaitScope() : tracker_(MainForm() ? &MainForm()->Waits() : nullptr) {
+TWaitScope::TWaitScope() : tracker_(TWaitTracker::Main()) {
     if (tracker_) tracker_->Enter();
 }
 

@@ -15,6 +15,11 @@ class TWaitTracker : public QObject {
   public:
     using QObject::QObject;
 
+    // The tracker of the program's main window, which scopes made without a tracker mark;
+    // nullptr while there is none.
+    static TWaitTracker* Main();
+    static void SetMain(TWaitTracker* tracker);
+
     int Depth() const { return depth_; }
     void Enter();
     void Leave();
@@ -31,8 +36,8 @@ class TWaitTracker : public QObject {
     std::vector<std::function<void()>> pending_;
 };
 
-// Marks a wait for the main window's tracker while it lives. Without a main window
-// (tests of single pages) it marks nothing.
+// Marks a wait for a tracker while it lives: by default the main window's; without a main
+// window (tests of single pages or devices) it marks nothing.
 class TWaitScope {
   public:
     TWaitScope();

@@ -1,13 +1,13 @@
 #include "query_table.h"
 
-#include "base_frame.h"
-#include "device_kind.h"
+#include "short_text.h"
 
 namespace trelon::wizard {
 
-int TQueryTable::Register(TBaseFrame* owner, const QString& description, bool logged) {
+int TQueryTable::Register(const QString& description, bool logged, TAnswerHandler handler) {
     const int qid = next_++;
-    entries_[qid] = TQueryInfo{owner, LeftChars(description, kDescriptionLength), 0, logged};
+    entries_[qid] =
+        TQueryInfo{std::move(handler), LeftChars(description, kDescriptionLength), 0, logged};
     return qid;
 }
 

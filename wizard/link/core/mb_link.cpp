@@ -1,7 +1,7 @@
 #include "mb_link.h"
 
-#include "log_frame.h"
 #include "mbcommaster_proxy.h"
+#include "operator_log.h"
 
 namespace trelon::wizard {
 
@@ -19,8 +19,8 @@ const char* const kExchangeSlot = SLOT(ExchangeEvent(int, int, int, trelon::TVar
 
 }  // namespace
 
-TMBComMaster::TMBComMaster(QDBusConnection bus, QObject* parent)
-    : QObject(parent), server_(std::move(bus)) {
+TMBComMaster::TMBComMaster(TOperatorLog& log, QDBusConnection bus, QObject* parent)
+    : TModbusLink(parent), log_(log), server_(std::move(bus)) {
     connect(&server_, &TServerObject::ServerLost, this, &TMBComMaster::ServerLost);
 }
 
@@ -57,7 +57,7 @@ void TMBComMaster::ConnectEvents(bool on) {
 }
 
 void TMBComMaster::Failed(const TBusError& e) {
-    AddLog(QStringLiteral("Сервер связи: %1").arg(e.Text()));
+    log_.AddLog(QStringLiteral("Сервер связи: %1").arg(e.Text()));
 }
 
 void TMBComMaster::ServerLost() {
