@@ -1,4 +1,4 @@
-// The whole rig's model with the wizard's devices bound to it, as the program has them after
+// The whole rig's model with the wizard's four devices bound to it, as the program has them after
 // its device search: one port, the test clock and a recorded log.
 #pragma once
 
@@ -9,6 +9,8 @@
 
 #include "fz_flowmeter.h"
 #include "imr_simulator.h"
+#include "meters_current.h"
+#include "meters_pulse.h"
 #include "port_link.h"
 #include "private_bus.h"
 #include "recording_log.h"
@@ -35,6 +37,8 @@ class RigDevices : public ::testing::Test {
         ASSERT_TRUE(trelon::test::WaitUntil([&] { return port_.IsOpen(); }));
         fz_.Bind(&port_, kFlowmeterAddress);
         imr_.Bind(&port_, kSimulatorAddress);
+        ipt_.Bind(&port_, kCurrentMeterAddress);
+        usi_.Bind(&port_, kPulseCounterAddress);
     }
 
     void Command(const std::string& line) { ASSERT_EQ(modbus_->Command(line), "") << line; }
@@ -66,6 +70,8 @@ class RigDevices : public ::testing::Test {
     TPortLink port_{modbus_, log_};
     TFlowmeter fz_{log_, clock_};
     TFlowSimulator imr_{log_, clock_};
+    TCurrentMeter ipt_{log_};
+    TPulseCounter usi_{log_};
 };
 
 }  // namespace trelon::wizard::test
