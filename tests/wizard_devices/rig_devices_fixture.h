@@ -1,5 +1,6 @@
-// The whole rig's model with the wizard's four devices bound to it, as the program has them after
-// its device search: one port, the test clock and a recorded log.
+// The whole rig's model with the wizard's four devices bound to it, as the program has them
+// after its device search: one port, the verification context owning the devices, the test
+// clock and a recorded log.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,10 +8,7 @@
 #include <QRegularExpression>
 #include <ostream>
 
-#include "fz_flowmeter.h"
-#include "imr_simulator.h"
-#include "meters_current.h"
-#include "meters_pulse.h"
+#include "context.h"
 #include "port_link.h"
 #include "private_bus.h"
 #include "recording_log.h"
@@ -68,10 +66,11 @@ class RigDevices : public ::testing::Test {
     TRecordingLog log_;
     TRigModbusLink* modbus_ = new TRigModbusLink(rig_, clock_);
     TPortLink port_{modbus_, log_};
-    TFlowmeter fz_{log_, clock_};
-    TFlowSimulator imr_{log_, clock_};
-    TCurrentMeter ipt_{log_};
-    TPulseCounter usi_{log_};
+    TVerificationContext context_{log_, clock_};
+    TFlowmeter& fz_ = context_.Flowmeter();
+    TFlowSimulator& imr_ = context_.Simulator();
+    TCurrentMeter& ipt_ = context_.CurrentMeter();
+    TPulseCounter& usi_ = context_.PulseCounter();
 };
 
 }  // namespace trelon::wizard::test
