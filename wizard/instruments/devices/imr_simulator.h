@@ -56,8 +56,8 @@ class TFlowSimulator : public TDevice {
     bool CountAutoCirculations();
     bool WriteImrBit(bool value);
 
-    // An open-ended simulation of a flow in m3/h (0 stops it), calibrating first when the
-    // simulator is not calibrated, after a fresh count of the autocirculations.
+    // An open-ended simulation of a flow in m3/h (0 stops it): calibrates first when the
+    // simulator is not calibrated, and counts the autocirculations afresh every time.
     bool SimulateFlow(double flow);
     // A simulation of the flow that lasts until the volume in m3 has passed.
     bool SimulateVolume(double volume, double flow);
