@@ -33,8 +33,11 @@ class TRigModbusLink : public TModbusLink {
     bool ReadHoldBins(int qid, int period, int binAddres, int dataCount) override;
     bool WriteHoldBins(int qid, int period, int binAddres, const TVariant& value) override;
     bool GetDeviceName(int qid) override;
-    // Requests are answered once, whatever their period: there is nothing to free.
-    bool FreeTask(int) override { return true; }
+    // Requests are answered once, whatever their period: freeing only records the QID.
+    bool FreeTask(int qid) override {
+        freed_.push_back(qid);
+        return true;
+    }
 
     // Answers are on their way at once; the long time-out only bounds a wait so widely that
     // a stalled machine never ends one early.
@@ -44,6 +47,8 @@ class TRigModbusLink : public TModbusLink {
 
     // Requests made since the link was made (also any made while it was closed).
     int Sent() const { return sent_; }
+    // The QIDs freed, in order.
+    const std::vector<int>& Freed() const { return freed_; }
     // A console command to the rig at the clock's time; its error text, empty when done.
     std::string Command(const std::string& line);
 
@@ -58,6 +63,7 @@ class TRigModbusLink : public TModbusLink {
     int address_ = 1;
     int sent_ = 0;
     int outstanding_ = 0;
+    std::vector<int> freed_;
 };
 
 }  // namespace trelon::wizard::test

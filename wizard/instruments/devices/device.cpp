@@ -1,5 +1,7 @@
 #include "device.h"
 
+#include <utility>
+
 #include "modbus_link.h"
 #include "new_variant.h"
 #include "operator_log.h"
@@ -48,6 +50,7 @@ TDevice::TDevice(TOperatorLog& log, QObject* parent) : QObject(parent), log_(log
 TDevice::~TDevice() = default;
 
 void TDevice::Bind(TPortLink* link, int address) {
+    for (const TRegisterRow* row : std::exchange(periodic_, {})) Cancel(*row);
     disconnect(linkConnection_);
     qids_.clear();
     link_ = link;
@@ -78,6 +81,7 @@ TAnswer TDevice::Call(const TRegisterRow& row, TCall call) {
                                 },
                                 std::move(onAnswer),
                                 call.Wait && !logSent};
+    if (call.Period > 0) periodic_.insert(&row);
     TAnswer answer = link_->Request(qids_[&row], request);
     if (!logSent || !answer.Ok()) return answer;
     log_.AddLog(call.SentLog);
@@ -104,6 +108,7 @@ TAnswer TDevice::Await(const TRegisterRow& row) {
 }
 
 void TDevice::Cancel(const TRegisterRow& row) {
+    periodic_.erase(&row);
     auto it = qids_.find(&row);
     if (IsConnected() && it != qids_.end()) link_->Modbus().FreeTask(it->second);
 }

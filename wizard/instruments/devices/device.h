@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 #include <map>
+#include <set>
 
 #include "port_link.h"
 #include "register_row.h"
@@ -34,7 +35,8 @@ class TDevice : public QObject {
     ~TDevice() override;
 
     // Binds the device to the one at the address on the port link (nullptr: to none); the
-    // QIDs of an earlier binding are forgotten.
+    // periodic requests of an earlier binding are freed in the server and its QIDs are
+    // forgotten, so no reading goes on for a device the page no longer shows.
     void Bind(TPortLink* link, int address);
     // Forgets the binding and every QID: the device left the device table.
     void Unbind() { Bind(nullptr, 0); }
@@ -69,6 +71,7 @@ class TDevice : public QObject {
     bool connected_ = false;
     QMetaObject::Connection linkConnection_;
     std::map<const TRegisterRow*, int> qids_;  // the QID of each operation used
+    std::set<const TRegisterRow*> periodic_;   // operations whose periodic request may run
 };
 
 }  // namespace trelon::wizard
