@@ -20,7 +20,8 @@ bool Touches(const TRequest& request, TArea area, std::uint16_t address) {
 
 }  // namespace
 
-TFlowSimulator::TFlowSimulator() : TRigDevice("imr", kMap, "ЗРТ-ИМР v64.08.03.02;") {
+TFlowSimulator::TFlowSimulator()
+    : TRigDevice("imr", kMap, "ЗРТ-ИМР v64.08.03.02;"), quartz_(Bank().U32(Holding, kQuartz)) {
     Bank().SetF32(Holding, kTimes + 2, 2550);
 }
 
@@ -39,11 +40,12 @@ std::uint32_t TFlowSimulator::ElapsedMs(TModelTime now) const {
 
 void TFlowSimulator::Publish(TModelTime now) {
     TRegisterBank& bank = Bank();
-    bank.Set(Input, kStatus, state_);
+    bank.Set(Input, kStatus, stuckState_.value_or(state_));
     bank.Set(Input, kStatus + 1, error_);
     bank.Set(Input, kStatus + 2, last_);
     bank.Set(Input, kCirculations, shownCirculations_);
     bank.SetU32(Input, kElapsed, ElapsedMs(now));
+    bank.SetU32(Holding, kQuartz, quartzHidden_ ? 0 : quartz_);
 }
 
 TException TFlowSimulator::CheckWrite(const TRequest& request) const {
@@ -60,6 +62,8 @@ TException TFlowSimulator::CheckWrite(const TRequest& request) const {
 }
 
 void TFlowSimulator::AfterWrite(const TRequest& request, TModelTime now) {
+    if (Touches(request, Holding, kQuartz) || Touches(request, Holding, kQuartz + 1))
+        quartz_ = Bank().U32(Holding, kQuartz);
     if (Touches(request, Holding, kCommand)) Command(Bank().Word(Holding, kCommand), now);
 }
 
@@ -104,9 +108,8 @@ void TFlowSimulator::Command(int command, TModelTime now) {
 }
 
 void TFlowSimulator::Calibrate() {
-    TCalibrationInputs in{Bank().U32(Holding, kQuartz), Bank().F32(Holding, kTimes),
-                          Bank().F32(Holding, kTimes + 2), Bank().Word(Holding, kConversions),
-                          delay_};
+    TCalibrationInputs in{quartz_, Bank().F32(Holding, kTimes), Bank().F32(Holding, kTimes + 2),
+                          Bank().Word(Holding, kConversions), delay_};
     auto sums = CalibrationSums(in);
     for (int k = 0; k < 10; ++k) Bank().SetU32(Input, kSums + 2 * k, sums ? (*sums)[k] : 0);
     last_ = sums ? kCalibrated : kCalibrationFailed;
@@ -125,7 +128,7 @@ void TFlowSimulator::Fire(TModelTime now) {
         countDue_.reset();
         state_ = kIdle;
         last_ = kCountDone;
-        shownCirculations_ = circulations_;
+        shownCirculations_ = countFault_.value_or(circulations_);
     }
     if (state_ == kSimulating && durationMs_ > 0 && now >= startedAt_ + durationMs_ / 1000.0) {
         state_ = kIdle;
@@ -144,6 +147,15 @@ std::string TFlowSimulator::SetParameter(const std::string& name,
     } else if (name == "circulations") {
         if (!isNumber || number < 1 || number > 65535) return "usage: circulations N";
         circulations_ = static_cast<int>(number);
+    } else if (name == "state") {
+        // The activities only its own panel starts; the stop commands end them.
+        static constexpr int kStarted[] = {kDa2Started, kDa1Started, kDelayLineStarted,
+                                           kContinuousStarted};
+        if (!isNumber || number < kTuningDa2 || number > kContinuous || state_ != kIdle)
+            return "usage: state 5..8 (while idle)";
+        state_ = static_cast<int>(number);
+        last_ = kStarted[state_ - kTuningDa2];
+        error_ = 0;
     } else if (name == "channel") {
         bool follow = args.size() == 1 && args[0] == "current";
         auto channel = args.size() == 1 ? IndexArg(args[0], 4) : std::nullopt;
@@ -160,7 +172,54 @@ std::string TFlowSimulator::ParameterHelp() const {
            "                           305 m3/h); its calibration reports it\n"
            "  circulations N           autocirculation count (the wizard wants 700..850)\n"
            "  channel CH|current       flowmeter channel it is connected to (default: the\n"
-           "                           current channel, as the operator is asked to do)\n";
+           "                           current channel, as the operator is asked to do)\n"
+           "  state 5..8               (while idle) as if its panel had started tuning DA2\n"
+           "                           (5) or DA1 (6), the delay-line verification (7) or\n"
+           "                           the continuous verification of delayed pulses (8);\n"
+           "                           commands 9, 15 and 12 stop them\n";
+}
+
+std::string TFlowSimulator::SetFault(const std::string& name, std::span<const std::string> args) {
+    double number = 0;
+    bool isNumber = OneNumber(args, number);
+    if (name == "stuck") {
+        if (!isNumber || number < 1 || number > 255) return "usage: fault imr stuck STATE (1..255)";
+        stuckState_ = static_cast<int>(number);
+    } else if (name == "circulations") {
+        if (!isNumber || number < 0 || number > 65535)
+            return "usage: fault imr circulations N (0..65535)";
+        countFault_ = static_cast<int>(number);
+    } else if (name == "quartz-zero") {
+        if (!args.empty()) return "usage: fault imr quartz-zero";
+        quartzHidden_ = true;
+    } else {
+        return TRigDevice::SetFault(name, args);
+    }
+    return {};
+}
+
+std::string TFlowSimulator::FaultHelp() const {
+    return "  stuck STATE              its status shows STATE (1..255) whatever it does: it\n"
+           "                           never comes back to state 0\n"
+           "  quartz-zero              its quartz frequency reads 0 (its calibration still\n"
+           "                           succeeds)\n"
+           "  circulations N           its autocirculation count gives N (the wizard wants\n"
+           "                           700..850); the flow it makes keeps the true count\n";
+}
+
+std::vector<std::string> TFlowSimulator::ModelFaults() const {
+    std::vector<std::string> faults;
+    if (stuckState_) faults.push_back("stuck " + std::to_string(*stuckState_));
+    if (quartzHidden_) faults.push_back("quartz-zero");
+    if (countFault_) faults.push_back("circulations " + std::to_string(*countFault_));
+    return faults;
+}
+
+void TFlowSimulator::ClearFaults() {
+    TRigDevice::ClearFaults();
+    stuckState_.reset();
+    countFault_.reset();
+    quartzHidden_ = false;
 }
 
 std::string TFlowSimulator::Describe() const {

@@ -30,6 +30,13 @@ class TFlowSimulator : public TRigDevice {
     std::string SetParameter(const std::string& name, std::span<const std::string> args) override;
     std::string ParameterHelp() const override;
     std::string Describe() const override;
+    // "stuck STATE": its status shows STATE whatever it does; "quartz-zero": its quartz
+    // frequency reads 0 (it calibrates with the true one); "circulations N": its count
+    // gives N.
+    std::string SetFault(const std::string& name, std::span<const std::string> args) override;
+    std::string FaultHelp() const override;
+    std::vector<std::string> ModelFaults() const override;
+    void ClearFaults() override;
 
   private:
     void Command(int command, TModelTime now);
@@ -48,6 +55,9 @@ class TFlowSimulator : public TRigDevice {
     TModelTime startedAt_ = 0;
     std::uint32_t durationMs_ = 0;  // 0: until stopped
     std::uint32_t elapsedMs_ = 0;   // of the last simulation, once it ended
+    std::uint32_t quartz_ = 0;      // its true quartz frequency
+    std::optional<int> stuckState_, countFault_;
+    bool quartzHidden_ = false;
 };
 
 }  // namespace trelon::rig

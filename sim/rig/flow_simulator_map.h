@@ -27,10 +27,12 @@ constexpr std::uint16_t kStart = 1, kStop = 2, kCalibrate = 3, kCount = 4, kStop
                         kStopContinuous = 12, kStopDelayLine = 15;
 
 // States, and the last-command codes the device reports.
-constexpr int kIdle = 0, kSimulating = 2, kCounting = 4;
+constexpr int kIdle = 0, kSimulating = 2, kCounting = 4, kTuningDa2 = 5, kTuningDa1 = 6,
+              kDelayLine = 7, kContinuous = 8;
 constexpr int kStartDone = 2, kStopDone = 5, kCalibrated = 8, kCalibrationFailed = 9,
-              kCountRunning = 10, kCountDone = 11, kTuningStopped = 18, kContinuousStopped = 22,
-              kDelayLineStopped = 25;
+              kCountRunning = 10, kCountDone = 11, kDa2Started = 13, kDa1Started = 16,
+              kTuningStopped = 18, kContinuousStarted = 21, kContinuousStopped = 22,
+              kDelayLineStarted = 23, kDelayLineStopped = 25;
 constexpr int kCalibrationError = 2;  // error code: no end of conversion
 
 using enum TArea;

@@ -104,6 +104,7 @@ void TFlowmeter::Publish(TModelTime now) {
     bank.Set(Input, kBeamCount, beams_);
     bank.Set(Input, kModeState, state_);
     bank.Set(Holding, kModeRequest, request_);
+    bank.Set(Holding, kChannel, CurrentChannel());  // within the channel count it has now
     bank.SetU32(Holding, kClock, static_cast<std::uint32_t>(std::floor(clockStart_ + now)));
     for (int channel = 0; channel < kChannels; ++channel) {
         bank.SetF32(Input, At(kFlows, channel, 2), static_cast<float>(MeasuredFlow(channel)));
@@ -113,8 +114,14 @@ void TFlowmeter::Publish(TModelTime now) {
 
 TException TFlowmeter::CheckWrite(const TRequest& request) const {
     if (auto types = TRigDevice::CheckWrite(request); types != TException::None) return types;
+    auto lastCode = static_cast<std::uint16_t>(3 * channels_);  // channel codes it has
     const TWordLimit limits[] = {
         {kSlotTypes, kSlotTypes + 1, 0, 3},
+        {kUniversalLevels, kUniversalLevels + kOutputs - 1, 0, 1},
+        {kUniversalChannels, kUniversalChannels + kOutputs - 1, 0, lastCode},
+        {kSensitivities, kSensitivities + kChannels - 1, 0, 1},
+        {kInversions, kInversions + kChannels - 1, 0, 1},
+        {kAmplitudes, kAmplitudes + kChannels - 1, 0, 3},
         {kSlotCalibration, kSlotCalibration + 1, 0, 1},
         {kSlotPoint, kSlotPoint + 1, 0, 3},
         {kModeRequest, kModeRequest, 1, 2},
@@ -138,7 +145,8 @@ void TFlowmeter::AfterWrite(const TRequest& request, TModelTime now) {
 void TFlowmeter::RequestMode(int requested, TModelTime now) {
     bool change = (requested == 2 && state_ == 0) || (requested == 1 && state_ == 1);
     request_ = change ? requested : 0;
-    modeDue_ = change ? std::optional(now + modeDelay_) : std::nullopt;
+    bool blocked = requested == 2 && verificationBlocked_;
+    modeDue_ = change && !blocked ? std::optional(now + modeDelay_) : std::nullopt;
 }
 
 void TFlowmeter::Fire(TModelTime now) {
@@ -156,6 +164,42 @@ void TFlowmeter::Integrate(double seconds) {
 void TFlowmeter::ClearFaults() {
     TRigDevice::ClearFaults();
     failErrors_ = {};
+    verificationBlocked_ = false;
+    if (!modeDue_) request_ = 0;  // a request the fault held is forgotten
+}
+
+std::string TFlowmeter::SetFault(const std::string& name, std::span<const std::string> args) {
+    if (name == "no-verification") {
+        if (!args.empty()) return "usage: fault fz no-verification";
+        verificationBlocked_ = true;
+        return {};
+    }
+    if (name != "fail") return TRigDevice::SetFault(name, args);
+    auto channel = !args.empty() ? IndexArg(args[0], kChannels) : std::nullopt;
+    auto percent = args.size() == 2 ? NumberArg(args[1]) : std::optional(1.5);
+    if (!channel || !percent || args.size() > 2)
+        return "usage: fault fz fail CHANNEL [PERCENT] (default 1.5)";
+    failErrors_[*channel] = *percent / 100;
+    return {};
+}
+
+std::string TFlowmeter::FaultHelp() const {
+    return "  fail CH [PCT]            channel CH measures PCT % off (default 1.5): it fails\n"
+           "                           its 0.8 % limits\n"
+           "  no-verification          a request for verification mode stays pending: the\n"
+           "                           flowmeter never gets there\n";
+}
+
+std::vector<std::string> TFlowmeter::ModelFaults() const {
+    std::vector<std::string> faults;
+    char line[64];
+    for (int c = 0; c < kChannels; ++c)
+        if (failErrors_[c] != 0) {
+            std::snprintf(line, sizeof line, "fail %d %g", c + 1, failErrors_[c] * 100);
+            faults.push_back(line);
+        }
+    if (verificationBlocked_) faults.push_back("no-verification");
+    return faults;
 }
 
 namespace {

@@ -41,8 +41,6 @@ class TFlowmeter : public TRigDevice {
     // Relative errors and zero offsets of the channels (fractions, m3/h).
     void SetError(int channel, double fraction) { errors_[channel] = fraction; }
     void SetTrueZero(int channel, double flow) { zeros_[channel] = flow; }
-    // An extra error that makes a channel fail its limits; cleared with the faults.
-    void SetFailError(int channel, double fraction) { failErrors_[channel] = fraction; }
 
     void Publish(TModelTime now) override;
     TException CheckWrite(const TRequest& request) const override;
@@ -53,6 +51,11 @@ class TFlowmeter : public TRigDevice {
     std::string SetParameter(const std::string& name, std::span<const std::string> args) override;
     std::string ParameterHelp() const override;
     std::string Describe() const override;
+    // "fail CH [PCT]": an extra error that makes a channel fail its limits;
+    // "no-verification": a request for verification mode stays pending for ever.
+    std::string SetFault(const std::string& name, std::span<const std::string> args) override;
+    std::string FaultHelp() const override;
+    std::vector<std::string> ModelFaults() const override;
     void ClearFaults() override;
 
   private:
@@ -75,6 +78,7 @@ class TFlowmeter : public TRigDevice {
     int state_ = 0;    // 0 working, 1 verification
     int request_ = 0;  // 0 none, 1 to working, 2 to verification
     std::optional<TModelTime> modeDue_;
+    bool verificationBlocked_ = false;
     double clockStart_ = 0;  // device clock at model time 0
 };
 

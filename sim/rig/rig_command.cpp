@@ -41,7 +41,13 @@ TCommandOutcome Done(std::string text = "ok") {
 
 const char* const kFaultUsage =
     "usage: fault DEVICE silent|slow MS|corrupt [OFFSET [MASK]]|exception CODE|dropoff N"
-    " [fn F] [reg A[-B]] [after N] [times N]; or fault fz fail CHANNEL [PERCENT]";
+    " [fn F] [reg A[-B]] [after N] [times N]; or a fault of the model (type help)";
+
+bool IsRuleKind(const std::string& word) {
+    static const std::set<std::string> kKinds = {"silent", "slow", "corrupt", "exception",
+                                                 "dropoff"};
+    return kKinds.contains(word);
+}
 
 // The kind of a rule and the numbers that follow it; `next` moves past them.
 bool TakeKind(const TWords& words, std::size_t& next, TFaultRule& rule) {
@@ -111,12 +117,9 @@ bool TakeFilters(const TWords& words, std::size_t next, TFaultRule& rule) {
 
 TCommandOutcome Fault(const TWords& words, TRigDevice& device, TRig& rig) {
     if (words.size() < 3) return Fail(kFaultUsage);
-    if (words[2] == "fail") {
-        auto channel = words.size() >= 4 ? IndexArg(words[3], TFlowmeter::kChannels) : std::nullopt;
-        auto percent = words.size() == 5 ? NumberArg(words[4]) : std::optional(1.5);
-        if (&device != &rig.Flowmeter() || !channel || !percent || words.size() > 5)
-            return Fail("usage: fault fz fail CHANNEL [PERCENT] (default 1.5)");
-        rig.Flowmeter().SetFailError(*channel, *percent / 100);
+    if (!IsRuleKind(words[2])) {
+        std::string error = device.SetFault(words[2], std::span(words).subspan(3));
+        if (!error.empty()) return Fail(error);
         rig.Couple();
         return Done();
     }
@@ -136,6 +139,7 @@ std::string Status(const TRig& rig, const TRigDevice* only) {
         std::snprintf(line, sizeof line, "%s at address %d, name \"%s\"\n", device->Kind().c_str(),
                       device->Address(), device->Name().c_str());
         text += line + device->Describe();
+        for (const std::string& fault : device->ModelFaults()) text += "  fault: " + fault + "\n";
         for (const std::string& fault : device->Faults().Describe())
             text += "  fault: " + fault + "\n";
     }
@@ -230,8 +234,7 @@ std::string CommandHelp(const TRig& rig) {
         "      exception CODE       an exception answer (1 function, 2 address, 3 value,\n"
         "                           4 device failure, ...)\n"
         "      dropoff N            answers N requests, then falls silent\n"
-        "  fault fz fail CH [PCT]   channel CH measures PCT % off (default 1.5): it fails\n"
-        "                           its 0.8 % limits\n"
+        "  fault DEVICE FAULT ...   a fault of the device's model (below)\n"
         "  clear DEVICE|all         remove the faults\n"
         "  help, quit\n"
         "Only at the start (options or config file):\n"
@@ -239,6 +242,10 @@ std::string CommandHelp(const TRig& rig) {
         "Parameters of set (also: set DEVICE name TEXT, the name answer):\n";
     for (TRigDevice* device : rig.Devices())
         text += " " + device->Kind() + ":\n" + device->ParameterHelp();
+    text += "Faults of the models (fault DEVICE FAULT ...):\n";
+    for (TRigDevice* device : rig.Devices())
+        if (std::string help = device->FaultHelp(); !help.empty())
+            text += " " + device->Kind() + ":\n" + help;
     return text;
 }
 

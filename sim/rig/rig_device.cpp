@@ -21,6 +21,10 @@ std::string TRigDevice::SetParameter(const std::string& name, std::span<const st
     return {};
 }
 
+std::string TRigDevice::SetFault(const std::string& name, std::span<const std::string>) {
+    return "unknown fault \"" + name + "\" of " + kind_ + "; type help";
+}
+
 TException CheckLimits(const TRequest& request, std::span<const TWordLimit> limits) {
     if (request.Area() != TArea::Holding) return TException::None;
     for (std::size_t i = 0; i < request.Values.size(); ++i) {

@@ -59,7 +59,15 @@ class TRigDevice {
     virtual std::string ParameterHelp() const { return {}; }
     // The device's state in a few lines, for "status".
     virtual std::string Describe() const { return {}; }
-    // Faults that live in the model (a channel made to fail) go with the rules.
+
+    // A fault that lives in the model, not in the answers ("fail 2 1.5", "stuck 5"), by
+    // name with its words; an error text or "".
+    virtual std::string SetFault(const std::string& name, std::span<const std::string> args);
+    // What "fault" knows of the model for this device, one line each, for help.
+    virtual std::string FaultHelp() const { return {}; }
+    // The model faults in force, in the command form that makes them.
+    virtual std::vector<std::string> ModelFaults() const { return {}; }
+    // Model faults go with the rules.
     virtual void ClearFaults() { faults_.Clear(); }
 
   private:

@@ -34,6 +34,15 @@ TEST(RigCommand, CommandsAreCheckedBeforeTheyChangeAnything) {
         {"fault ipt dropoff", true},
         {"fault ipt fail 1", true},
         {"fault fz fail 3 2.5", false},
+        {"fault fz no-verification", false},
+        {"fault fz no-verification 1", true},
+        {"fault imr stuck 7", false},
+        {"fault imr stuck 0", true},
+        {"fault imr quartz-zero", false},
+        {"fault imr circulations 699", false},
+        {"fault imr circulations 65536", true},
+        {"fault ipt stuck 3", true},
+        {"set imr state 9", true},
         {"fault xx silent", true},
         {"clear all", false},
         {"clear", true},
@@ -75,13 +84,16 @@ TEST(RigCommand, StartOnlyCommandsSetTheLinesAndAddresses) {
 TEST(RigCommand, StatusShowsTheModelAndTheFaults) {
     TRig rig;
     RunCommand("fault ipt exception 4 fn 4 times 3", rig);
+    RunCommand("fault imr stuck 5", rig);
     std::string status = RunCommand("status", rig).Text;
+    EXPECT_NE(status.find("fault: stuck 5"), std::string::npos) << status;
     EXPECT_NE(status.find("fz at address 1"), std::string::npos) << status;
     EXPECT_NE(status.find("usi at address 5"), std::string::npos);
     EXPECT_NE(status.find("fault: exception 4 fn 4 times 3"), std::string::npos) << status;
     std::string help = RunCommand("help", rig).Text;
     EXPECT_NE(help.find("dropoff N"), std::string::npos);
     EXPECT_NE(help.find("circulations N"), std::string::npos);
+    EXPECT_NE(help.find("no-verification"), std::string::npos);
 }
 
 }  // namespace

@@ -2,13 +2,14 @@
 // gives the answer (or silence) it stands for.
 #include <gtest/gtest.h>
 
+#include "flow_simulator_map.h"
 #include "flowmeter_map.h"
 #include "rig_bench.h"
 
 namespace trelon::rig::test {
 namespace {
 
-constexpr std::uint8_t kFz = 1, kIpt = 4;
+constexpr std::uint8_t kFz = 1, kImr = 3, kIpt = 4;
 
 TEST(FaultRules, FunctionRegistersAfterAndTimesNameTheRequests) {
     TFaultRule rule;
@@ -96,6 +97,60 @@ TEST_F(FaultProfile, AFailingChannelMeasuresOffUntilCleared) {
     EXPECT_NEAR(bench_.ReadFloat(kFz, 4, fz::kFlows + 2) / flow - 1, 0.015 - 0.0008, 1e-6);
     bench_.Command("clear fz");
     EXPECT_NEAR(bench_.ReadFloat(kFz, 4, fz::kFlows + 2) / flow - 1, -0.0008, 1e-6);
+}
+
+// Faults of the models that the instrument pages must survive.
+TEST_F(FaultProfile, AStuckSimulatorNeverComesBackToStateZero) {
+    bench_.Command("fault imr stuck 5");
+    for (int command : {imr::kStopTuning, imr::kStop, imr::kCalibrate}) {
+        ASSERT_EQ(bench_.WriteWord(kImr, imr::kCommand, static_cast<std::uint16_t>(command)), 0);
+        bench_.Pass(60);
+        EXPECT_EQ(ImrStatus(bench_)[0], 5) << command;
+    }
+    bench_.Command("clear imr");
+    EXPECT_EQ(ImrStatus(bench_), (TImrStatus{imr::kIdle, 0, imr::kCalibrated}));
+}
+
+TEST_F(FaultProfile, AQuartzThatReadsZeroStillCalibrates) {
+    ASSERT_EQ(bench_.WriteWord(kImr, imr::kCommand, imr::kCalibrate), 0);
+    auto sums = bench_.Read(kImr, 4, imr::kSums, 20);
+    bench_.Command("fault imr quartz-zero");
+    EXPECT_EQ(bench_.ReadU32(kImr, 3, imr::kQuartz), 0u);
+    ASSERT_EQ(bench_.WriteWord(kImr, imr::kCommand, imr::kCalibrate), 0);
+    EXPECT_EQ(ImrStatus(bench_), (TImrStatus{imr::kIdle, 0, imr::kCalibrated}));
+    EXPECT_EQ(bench_.Read(kImr, 4, imr::kSums, 20), sums);
+    bench_.Command("clear imr");
+    EXPECT_EQ(bench_.ReadU32(kImr, 3, imr::kQuartz), 50'000'000u);
+}
+
+TEST_F(FaultProfile, TheCountGivesTheCirculationsOfTheFault) {
+    auto count = [&] {
+        EXPECT_EQ(bench_.WriteWord(kImr, imr::kCommand, imr::kCount), 0);
+        bench_.Pass(1);
+        return bench_.ReadWord(kImr, 4, imr::kCirculations);
+    };
+    bench_.Command("fault imr circulations 851");
+    EXPECT_EQ(count(), 851);
+    bench_.Command("fault imr circulations 699");
+    EXPECT_EQ(count(), 699);
+    bench_.Command("clear imr");
+    EXPECT_EQ(count(), 780);
+}
+
+TEST_F(FaultProfile, AFlowmeterThatNeverReachesVerification) {
+    auto mode = [&] {
+        return std::pair<int, int>{bench_.ReadWord(kFz, 4, fz::kModeState),
+                                   bench_.ReadWord(kFz, 3, fz::kModeRequest)};
+    };
+    bench_.Command("fault fz no-verification");
+    ASSERT_EQ(bench_.WriteWord(kFz, fz::kModeRequest, 2), 0);
+    bench_.Pass(600);
+    EXPECT_EQ(mode(), std::pair(0, 2));  // working, verification asked
+    bench_.Command("clear fz");
+    EXPECT_EQ(mode(), std::pair(0, 0));
+    ASSERT_EQ(bench_.WriteWord(kFz, fz::kModeRequest, 2), 0);
+    bench_.Pass(4);
+    EXPECT_EQ(mode(), std::pair(1, 0));
 }
 
 }  // namespace

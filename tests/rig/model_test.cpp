@@ -7,45 +7,57 @@
 
 #include "flow_simulator_map.h"
 #include "flowmeter_map.h"
+#include "imr_calibration_formula.h"
+#include "imr_simulation_math.h"
 #include "meters_map.h"
 #include "rig_bench.h"
-#include "wizard_rules.h"
 
 namespace trelon::rig::test {
 namespace {
 
+using wizard::EvaluateImrCalibration;
+using wizard::TImrCalibration;
+
 constexpr std::uint8_t kFz = 1, kImr = 3, kIpt = 4, kUsi = 5;
 constexpr std::uint8_t kReadHolding = 3, kReadInput = 4;
 
-// A bench whose flow simulator is calibrated and counted the way the wizard does it.
+// A bench whose flow simulator is calibrated and counted the way the wizard does it, with
+// the wizard's own calibration formula and pulses.
 class RigModel : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_EQ(bench_.WriteWord(kImr, imr::kConversions, 10), 0);
-        ASSERT_EQ(bench_.WriteWord(kImr, imr::kCommand, imr::kCalibrate), 0);
-        TCalibrationReading reading;
-        auto sums = bench_.Read(kImr, kReadInput, imr::kSums, 20);
-        ASSERT_EQ(sums.size(), 20u);
-        for (int k = 0; k < 10; ++k)
-            reading.Sums[k] = std::uint32_t{sums[2 * k]} << 16 | sums[2 * k + 1];
-        reading.Quartz = bench_.ReadU32(kImr, kReadHolding, imr::kQuartz);
-        reading.T1 = bench_.ReadFloat(kImr, kReadHolding, imr::kTimes);
-        reading.T2 = bench_.ReadFloat(kImr, kReadHolding, imr::kTimes + 2);
-        delay_ = CalibratedDelay(reading);
+        ASSERT_EQ(bench_.WriteWord(kImr, imr::kConversions, wizard::kImrConversions), 0);
+        TImrCalibration calibration = Calibrate();
+        ASSERT_TRUE(calibration.Ok) << calibration.Failure.toStdString();
+        delay_ = calibration.Delay;
         ASSERT_EQ(bench_.WriteWord(kImr, imr::kCommand, imr::kCount), 0);
         bench_.Pass(1);
         circulations_ = bench_.ReadWord(kImr, kReadInput, imr::kCirculations);
-        ASSERT_GE(circulations_, 700);
-        ASSERT_LE(circulations_, 850);
+        ASSERT_TRUE(wizard::ImrCirculationsInRange(circulations_));
+    }
+    // The simulator's calibration, evaluated from its sums, quartz and times.
+    TImrCalibration Calibrate() {
+        EXPECT_EQ(bench_.WriteWord(kImr, imr::kCommand, imr::kCalibrate), 0);
+        EXPECT_EQ(Status(), (TImrStatus{0, 0, imr::kCalibrated}));
+        wizard::TImrCalibrationInput in;
+        auto sums = bench_.Read(kImr, kReadInput, imr::kSums, 20);
+        for (std::size_t k = 0; k < 10 && sums.size() == 20; ++k)
+            in.Sums[k] = std::uint32_t{sums[2 * k]} << 16 | sums[2 * k + 1];
+        in.Quartz = bench_.ReadU32(kImr, kReadHolding, imr::kQuartz);
+        in.T1 = bench_.ReadFloat(kImr, kReadHolding, imr::kTimes);
+        in.T2 = bench_.ReadFloat(kImr, kReadHolding, imr::kTimes + 2);
+        return EvaluateImrCalibration(in);
     }
     // Starts a simulation of `flow` as the wizard does; the flow it then expects.
     double Simulate(double flow, std::uint32_t ms = 0) {
-        int pulses = DelayedPulses(flow, circulations_, delay_);
-        EXPECT_EQ(bench_.WriteWord(kImr, imr::kDelayedPulses, static_cast<std::uint16_t>(pulses)),
-                  0);
+        wizard::TImrPulses pulses = wizard::ImrPulsesForFlow(flow, circulations_, delay_);
+        EXPECT_TRUE(pulses.Ok) << pulses.Failure.toStdString();
+        EXPECT_EQ(
+            bench_.WriteWord(kImr, imr::kDelayedPulses, static_cast<std::uint16_t>(pulses.Pulses)),
+            0);
         EXPECT_EQ(bench_.WriteU32(kImr, imr::kSimulationTime, ms), 0);
         EXPECT_EQ(bench_.WriteWord(kImr, imr::kCommand, imr::kStart), 0);
-        return SimulatedFlow(pulses, circulations_, delay_);
+        return pulses.Flow;
     }
     float Flow(int channel) { return bench_.ReadFloat(kFz, kReadInput, fz::kFlows + 2 * channel); }
     float Volume(int channel) {
@@ -57,33 +69,42 @@ class RigModel : public ::testing::Test {
     std::uint32_t Pulses(int input) {
         return bench_.ReadU32(kUsi, kReadInput, usi::kCounts + 2 * input);
     }
-    std::array<std::uint16_t, 3> Status() {
-        auto words = bench_.Read(kImr, kReadInput, imr::kStatus, 3);
-        return words.size() == 3 ? std::array{words[0], words[1], words[2]}
-                                 : std::array<std::uint16_t, 3>{};
-    }
+    TImrStatus Status() { return ImrStatus(bench_); }
 
     TRigBench bench_;
     double delay_ = 0;
     int circulations_ = 0;
 };
 
-TEST_F(RigModel, TheCalibrationTellsTheWizardTheDelayTheSimulatorHas) {
+// The wizard's calibration formula and the rig's model check each other: from the sums,
+// quartz and times the simulator gives, the formula finds the delay the simulator has.
+TEST_F(RigModel, TheWizardsCalibrationFindsTheDelayTheSimulatorHas) {
     EXPECT_DOUBLE_EQ(delay_, 620);
     EXPECT_EQ(circulations_, 780);
-    // A delay off the calibration's grid is reported to within half a unit (a tenth of a
-    // step, as ten conversions resolve it).
-    bench_.Command("set imr delay 603.37");
-    ASSERT_EQ(bench_.WriteWord(kImr, imr::kCommand, imr::kCalibrate), 0);
-    EXPECT_EQ(Status(), (std::array<std::uint16_t, 3>{0, 0, imr::kCalibrated}));
-    TCalibrationReading reading;
-    auto sums = bench_.Read(kImr, kReadInput, imr::kSums, 20);
-    for (int k = 0; k < 10; ++k)
-        reading.Sums[k] = std::uint32_t{sums[2 * k]} << 16 | sums[2 * k + 1];
-    reading.Quartz = 50'000'000;
-    reading.T1 = 0;
-    reading.T2 = 2550;
-    EXPECT_NEAR(CalibratedDelay(reading), 603.37, 0.5);
+    struct TCase {
+        std::uint32_t Quartz;
+        float T1, T2;
+        double Delay;
+    };
+    const TCase cases[] = {
+        {50'000'000, 0, 2550, 603.37},  // off the calibration's grid
+        {50'000'000, 0, 2550, 5.5},
+        {50'000'000, 0, 2550, 1999.2},  // one tap short of a quartz period
+        {40'000'000, 100, 1120, 1234.56},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Delay);
+        bench_.Command("set imr delay " + std::to_string(c.Delay));
+        ASSERT_EQ(bench_.WriteU32(kImr, imr::kQuartz, c.Quartz), 0);
+        ASSERT_EQ(bench_.WriteFloat(kImr, imr::kTimes, c.T1), 0);
+        ASSERT_EQ(bench_.WriteFloat(kImr, imr::kTimes + 2, c.T2), 0);
+        TImrCalibration calibration = Calibrate();
+        ASSERT_TRUE(calibration.Ok) << calibration.Failure.toStdString();
+        EXPECT_EQ(calibration.Selected, 0);  // the rig's steady set
+        // Ten conversions resolve a tenth of a step: within half of that.
+        double step = (c.T2 - c.T1) / 255.0;
+        EXPECT_NEAR(calibration.Delay, c.Delay, step / 20 + 1e-9);
+    }
 }
 
 TEST_F(RigModel, FlowCurrentAndPulsesCarryTheFlowmetersErrorOnly) {
@@ -151,9 +172,9 @@ TEST_F(RigModel, ATimedSimulationAccumulatesTheVolumeAndPulsesOfItsTime) {
     ASSERT_EQ(bench_.WriteWord(kUsi, usi::kReset, 5), 0);
     double simulated = Simulate(250, 145'000);
     bench_.Pass(100);
-    EXPECT_EQ(Status(), (std::array<std::uint16_t, 3>{imr::kSimulating, 0, imr::kStartDone}));
+    EXPECT_EQ(Status(), (TImrStatus{imr::kSimulating, 0, imr::kStartDone}));
     bench_.Pass(55);
-    EXPECT_EQ(Status(), (std::array<std::uint16_t, 3>{imr::kIdle, 0, imr::kStopDone}));
+    EXPECT_EQ(Status(), (TImrStatus{imr::kIdle, 0, imr::kStopDone}));
     EXPECT_EQ(bench_.ReadU32(kImr, kReadInput, imr::kElapsed), 145'000u);
     double volume = simulated * 145 / 3600;
     double measured = (simulated * 1.0012 + 0.03) * 145 / 3600;  // error and zero offset
@@ -166,9 +187,9 @@ TEST_F(RigModel, ATimedSimulationAccumulatesTheVolumeAndPulsesOfItsTime) {
 
 TEST_F(RigModel, CountingAutocirculationsTakesAMoment) {
     ASSERT_EQ(bench_.WriteWord(kImr, imr::kCommand, imr::kCount), 0);
-    EXPECT_EQ(Status(), (std::array<std::uint16_t, 3>{imr::kCounting, 0, imr::kCountRunning}));
+    EXPECT_EQ(Status(), (TImrStatus{imr::kCounting, 0, imr::kCountRunning}));
     bench_.Pass(0.6);
-    EXPECT_EQ(Status(), (std::array<std::uint16_t, 3>{imr::kIdle, 0, imr::kCountDone}));
+    EXPECT_EQ(Status(), (TImrStatus{imr::kIdle, 0, imr::kCountDone}));
     EXPECT_EQ(bench_.WriteWord(kImr, imr::kCommand, 7), 3);
     EXPECT_EQ(bench_.WriteWord(kImr, imr::kDelayedPulses, 1024), 3);
 }

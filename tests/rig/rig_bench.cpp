@@ -2,6 +2,8 @@
 
 #include <bit>
 
+#include "flow_simulator_map.h"
+
 namespace trelon::rig::test {
 
 TRigBench::TRigBench() = default;
@@ -16,6 +18,11 @@ std::optional<TBytes> TRigBench::Exchange(TBytes request) {
     auto answer = Service.Serve(request, Now, Rig.Devices());
     if (!answer) return std::nullopt;
     return answer->Bytes;
+}
+
+TImrStatus ImrStatus(TRigBench& bench) {
+    auto words = bench.Read(bench.Rig.Simulator().Address(), 4, imr::kStatus, 3);
+    return words.size() == 3 ? TImrStatus{words[0], words[1], words[2]} : TImrStatus{};
 }
 
 int ExceptionOf(const TBytes& answer) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -40,6 +41,10 @@ class TRigBench {
     int WriteU32(std::uint8_t address, std::uint16_t start, std::uint32_t value);
     int WriteCoil(std::uint8_t address, std::uint16_t start, bool value);
 };
+
+// The flow simulator's status: state, error, last command.
+using TImrStatus = std::array<std::uint16_t, 3>;
+TImrStatus ImrStatus(TRigBench& bench);
 
 // The exception code of an answer frame, 0 when it is no exception.
 int ExceptionOf(const TBytes& answer);

@@ -13,6 +13,8 @@
 
 #include "flow_simulator_map.h"
 #include "flowmeter_map.h"
+#include "imr_calibration_formula.h"
+#include "imr_simulation_math.h"
 #include "log_text.h"
 #include "mb_client.h"
 #include "meters_map.h"
@@ -141,7 +143,7 @@ TEST_F(RigThroughServer, AVerificationRunGetsConsistentNumbers) {
     // The simulator's calibration and count, as the simulator page does them.
     Write(kImr, imr::kConversions, TVariant::OfInt(vtWord, 10));
     Write(kImr, imr::kCommand, Byte(imr::kCalibrate));
-    TCalibrationReading reading;
+    wizard::TImrCalibrationInput reading;
     auto sums = Read(kImr, "ReadInputRegs", imr::kSums, dtUnsignedDoubleWord, 10);
     auto quartz = Read(kImr, "ReadHoldRegs", imr::kQuartz, dtUnsignedDoubleWord);
     auto times = Read(kImr, "ReadHoldRegs", imr::kTimes, dtSingle, 2);
@@ -149,9 +151,10 @@ TEST_F(RigThroughServer, AVerificationRunGetsConsistentNumbers) {
     for (int k = 0; k < 10; ++k)
         reading.Sums[k] = static_cast<std::uint32_t>((*sums)[k].ToDouble());
     reading.Quartz = static_cast<std::uint32_t>(quartz->ToDouble());
-    reading.T1 = static_cast<float>((*times)[0].ToDouble());
-    reading.T2 = static_cast<float>((*times)[1].ToDouble());
-    double delay = CalibratedDelay(reading);
+    reading.T1 = (*times)[0].ToDouble();
+    reading.T2 = (*times)[1].ToDouble();
+    wizard::TImrCalibration calibration = wizard::EvaluateImrCalibration(reading);
+    ASSERT_TRUE(calibration.Ok) << calibration.Failure.toStdString();
     Write(kImr, imr::kCommand, Byte(imr::kCount));
     ASSERT_TRUE(WaitUntil([&] {
         auto status = Read(kImr, "ReadInputRegs", imr::kStatus, dtUnsignedByte, 3);
@@ -161,9 +164,10 @@ TEST_F(RigThroughServer, AVerificationRunGetsConsistentNumbers) {
     ASSERT_TRUE(counted);
     int circulations = counted->ToInt();
 
-    int pulses = DelayedPulses(30, circulations, delay);
-    double simulated = SimulatedFlow(pulses, circulations, delay);
-    Write(kImr, imr::kDelayedPulses, TVariant::OfInt(vtWord, pulses));
+    wizard::TImrPulses pulses = wizard::ImrPulsesForFlow(30, circulations, calibration.Delay);
+    ASSERT_TRUE(pulses.Ok) << pulses.Failure.toStdString();
+    double simulated = pulses.Flow;
+    Write(kImr, imr::kDelayedPulses, TVariant::OfInt(vtWord, pulses.Pulses));
     Write(kImr, imr::kSimulationTime, TVariant::OfUInt(vtLongWord, 0));
     Write(kImr, imr::kCommand, Byte(imr::kStart));
 
