@@ -6,49 +6,23 @@
 
 #include <functional>
 
-#include "fz_flowmeter.h"
-#include "port_link.h"
-#include "private_bus.h"
-#include "recording_log.h"
-#include "rig_modbus_link.h"
-#include "test_clock.h"
+#include "flowmeter_rig.h"
 
 namespace trelon::wizard::test {
 namespace {
 
-using trelon::test::WaitUntil;
 using namespace fz;
 constexpr rig::TArea kHolding = rig::TArea::Holding;
 
-constexpr int kAddress = 1;  // the rig's flowmeter
-
-class FlowmeterOnRig : public ::testing::Test {
+class FlowmeterOnRig : public ::testing::Test, protected TFlowmeterRig {
   protected:
     void SetUp() override {
-        SetOpen(true);
+        ASSERT_TRUE(TFlowmeterRig::SetOpen(true));
         fz_.Bind(&port_, kAddress);
     }
 
-    void SetOpen(bool open) {
-        modbus_->SetConnected(open);
-        ASSERT_TRUE(WaitUntil([&] { return port_.IsOpen() == open; }));
-    }
-    void Command(const std::string& line) { ASSERT_EQ(modbus_->Command(line), "") << line; }
-    double HoldingValue(int address) { return rig_.Flowmeter().Bank().Get(kHolding, address); }
-    // The log without the answers' own lines ("1:Расход: Ок").
-    QStringList OperationLines() const {
-        QStringList lines;
-        for (const QString& line : log_.Lines)
-            if (!line.startsWith(QStringLiteral("1:"))) lines << line;
-        return lines;
-    }
-
-    rig::TRig rig_{0};
-    TTestClock clock_;
-    TRecordingLog log_;
-    TRigModbusLink* modbus_ = new TRigModbusLink(rig_, clock_);
-    TPortLink port_{modbus_, log_};
-    TFlowmeter fz_{log_, clock_};
+    void SetOpen(bool open) { ASSERT_TRUE(TFlowmeterRig::SetOpen(open)); }
+    void Command(const std::string& line) { ASSERT_EQ(TFlowmeterRig::Command(line), "") << line; }
 };
 
 TEST_F(FlowmeterOnRig, ReadsItsIdentityAndWritesASerialNumber) {
@@ -149,8 +123,8 @@ TEST_F(FlowmeterOnRig, WritesParametersWithTheirLogLines) {
          "Запись отсечки в поверке:0.25 для канала 1"},
         {[](TFlowmeter& f) { return f.WriteAmplitude(3, 1); }, 305, 3,
          "Запись амплитуды:3 для канала 2"},
-        {[](TFlowmeter& f) { return f.WriteSensitivity(7, 3); }, 251, 7,
-         "Запись чувствительность:7 для канала 4"},
+        {[](TFlowmeter& f) { return f.WriteSensitivity(1, 3); }, 251, 1,
+         "Запись чувствительность:1 для канала 4"},
         {[](TFlowmeter& f) { return f.WriteInversion(1, 0); }, 252, 1,
          "Запись инверсии:1 для канала 1"},
         {[](TFlowmeter& f) { return f.WriteComparatorVoltage(2, 2); }, 0xC23C, 2,
