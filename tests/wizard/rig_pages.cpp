@@ -1,0 +1,88 @@
+#include "rig_pages.h"
+
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include "calib_frm.h"
+#include "fz_frm.h"
+#include "imr_frm.h"
+#include "ipt_frm.h"
+#include "pover_v_frm.h"
+#include "prizm_frm.h"
+#include "rep_frm.h"
+#include "set_fz_frm.h"
+#include "setup_frm.h"
+#include "shift_z_frm.h"
+#include "stabil_frm.h"
+#include "sys_frm.h"
+#include "usi_frm.h"
+
+namespace trelon::wizard::test {
+
+namespace {
+
+template <class T>
+TPageFactory Make() {
+    return [] { return new T; };
+}
+
+}  // namespace
+
+TRigPagesWindow::TRigPagesWindow(const QString& ini) {
+    if (!ini.isNull()) {
+        QFile file(SettingsPath());
+        if (file.open(QIODevice::WriteOnly)) file.write(ini.toUtf8());
+    }
+    SetOpen(true);
+    const TPageTable table = {
+        {TPageId::SysFrm, Make<TSysFrm>()},
+        {TPageId::SetupFrm, Make<TSetupFrm>()},
+        {TPageId::FzFrm, [this] { return new TFzFrm(fz_); }},
+        {TPageId::CalibFrm, Make<TCalibFrm>()},
+        {TPageId::SetFzFrm, Make<TSetFzFrm>()},
+        {TPageId::StabilFrm, Make<TStabilFrm>()},
+        {TPageId::PoverVFrm, Make<TPoverVFrm>()},
+        {TPageId::RepFrm, Make<TRepFrm>()},
+        {TPageId::ShiftZFrm, Make<TShiftZFrm>()},
+        {TPageId::ImrFrm, Make<TImrFrm>()},
+        {TPageId::IptFrm, Make<TIptFrm>()},
+        {TPageId::UsiFrm, Make<TUsiFrm>()},
+        {TPageId::PrizmFrm, Make<TPrizmFrm>()},
+    };
+    form_ =
+        std::make_unique<TMainForm>(table, TMainFormOptions{SettingsPath(), dir_.path() + u'/'});
+    form_->show();
+}
+
+TRigPagesWindow::~TRigPagesWindow() = default;
+
+TSysFrm& TRigPagesWindow::Sys() {
+    return *form_->PageAs<TSysFrm>(TPageId::SysFrm);
+}
+
+TFzFrm& TRigPagesWindow::Fz() {
+    return *form_->PageAs<TFzFrm>(TPageId::FzFrm);
+}
+
+QString TRigPagesWindow::ReadSettingsFile() const {
+    QFile file(SettingsPath());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void TRigPagesWindow::AddFlowmeter(int address) {
+    Sys().AddDevice(address, QStringLiteral("ОДКС-5 v76.05.02.11;"), nullptr, &port_);
+}
+
+void TRigPagesWindow::EnterFlowmeterPage() {
+    form_->ShowPage(&Fz());
+}
+
+bool TRigPagesWindow::SaveScreenshot(QWidget& widget, const QString& fileName) {
+    QCoreApplication::processEvents();
+    return QDir().mkpath(QStringLiteral(WIZARD_SCREENSHOT_DIR)) &&
+           widget.grab().save(QStringLiteral(WIZARD_SCREENSHOT_DIR "/") + fileName);
+}
+
+}  // namespace trelon::wizard::test
