@@ -49,7 +49,7 @@ TRigPagesWindow::TRigPagesWindow(const QString& ini) {
         {TPageId::ImrFrm, Make<TImrFrm>()},
         {TPageId::IptFrm, Make<TIptFrm>()},
         {TPageId::UsiFrm, Make<TUsiFrm>()},
-        {TPageId::PrizmFrm, Make<TPrizmFrm>()},
+        {TPageId::PrizmFrm, [this] { return new TPrizmFrm(fz_); }},
     };
     form_ =
         std::make_unique<TMainForm>(table, TMainFormOptions{SettingsPath(), dir_.path() + u'/'});
@@ -64,6 +64,10 @@ TSysFrm& TRigPagesWindow::Sys() {
 
 TFzFrm& TRigPagesWindow::Fz() {
     return *form_->PageAs<TFzFrm>(TPageId::FzFrm);
+}
+
+TPrizmFrm& TRigPagesWindow::Prizm() {
+    return *form_->PageAs<TPrizmFrm>(TPageId::PrizmFrm);
 }
 
 QString TRigPagesWindow::ReadSettingsFile() const {

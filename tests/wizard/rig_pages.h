@@ -13,6 +13,7 @@
 
 namespace trelon::wizard {
 class TFzFrm;
+class TPrizmFrm;
 class TSysFrm;
 }  // namespace trelon::wizard
 
@@ -27,6 +28,7 @@ class TRigPagesWindow : public TFlowmeterRig {
     TMainForm& Form() { return *form_; }
     TSysFrm& Sys();
     TFzFrm& Fz();
+    TPrizmFrm& Prizm();
     QString SettingsPath() const { return dir_.filePath(QStringLiteral("ZRT.ini")); }
     QString ReadSettingsFile() const;
 

@@ -37,7 +37,7 @@ TPageTable ProgramPages(TProgramDevices& devices) {
         {TPageId::ImrFrm, Make<TImrFrm>()},
         {TPageId::IptFrm, Make<TIptFrm>()},
         {TPageId::UsiFrm, Make<TUsiFrm>()},
-        {TPageId::PrizmFrm, Make<TPrizmFrm>()},
+        {TPageId::PrizmFrm, [&fz] { return new TPrizmFrm(fz); }},
     };
 }
 
