@@ -41,7 +41,7 @@ TRigPagesWindow::TRigPagesWindow(const QString& ini) {
         {TPageId::SetupFrm, Make<TSetupFrm>()},
         {TPageId::FzFrm, [this] { return new TFzFrm(fz_); }},
         {TPageId::CalibFrm, Make<TCalibFrm>()},
-        {TPageId::SetFzFrm, Make<TSetFzFrm>()},
+        {TPageId::SetFzFrm, [this] { return new TSetFzFrm(fz_, Dialogs, VerificationSetup); }},
         {TPageId::StabilFrm, Make<TStabilFrm>()},
         {TPageId::PoverVFrm, Make<TPoverVFrm>()},
         {TPageId::RepFrm, Make<TRepFrm>()},
@@ -68,6 +68,10 @@ TFzFrm& TRigPagesWindow::Fz() {
 
 TPrizmFrm& TRigPagesWindow::Prizm() {
     return *form_->PageAs<TPrizmFrm>(TPageId::PrizmFrm);
+}
+
+TSetFzFrm& TRigPagesWindow::SetFz() {
+    return *form_->PageAs<TSetFzFrm>(TPageId::SetFzFrm);
 }
 
 QString TRigPagesWindow::ReadSettingsFile() const {

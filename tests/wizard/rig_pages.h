@@ -1,6 +1,6 @@
 // A main window whose flowmeter pages are the program's, over the rig's flowmeter behind an
 // in-process link; the other pages are placeholders. The rig's flowmeter is put into the
-// link setup page's device table as a search would.
+// link setup page's device table as a search would; the operator answers from a script.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,10 +10,13 @@
 
 #include "flowmeter_rig.h"
 #include "main_form.h"
+#include "scripted_dialogs.h"
+#include "verification_setup.h"
 
 namespace trelon::wizard {
 class TFzFrm;
 class TPrizmFrm;
+class TSetFzFrm;
 class TSysFrm;
 }  // namespace trelon::wizard
 
@@ -29,6 +32,7 @@ class TRigPagesWindow : public TFlowmeterRig {
     TSysFrm& Sys();
     TFzFrm& Fz();
     TPrizmFrm& Prizm();
+    TSetFzFrm& SetFz();
     QString SettingsPath() const { return dir_.filePath(QStringLiteral("ZRT.ini")); }
     QString ReadSettingsFile() const;
 
@@ -38,6 +42,9 @@ class TRigPagesWindow : public TFlowmeterRig {
     void EnterFlowmeterPage();
     // Saves a picture of the widget into the build tree's screenshot folder.
     static bool SaveScreenshot(QWidget& widget, const QString& fileName);
+
+    TScriptedDialogs Dialogs;
+    TVerificationSetup VerificationSetup;
 
   private:
     QTemporaryDir dir_;
