@@ -28,7 +28,7 @@ TEST_F(PrizmFrmOnRig, AGroupWritesItsPrismAndTheReadFillsTheGroups) {
     EXPECT_EQ(HoldingValue(248 + 1), 1);
     EXPECT_EQ(HoldingValue(252 + 1), 1);
 
-    rig_.Flowmeter().Bank().Set(rig::TArea::Holding, 0xC238 + 4, 2.5);
+    SetHolding(0xC238 + 4, 2.5);
     Child<QPushButton>(Prizm(), "BtnRead")->click();
     EXPECT_EQ(Child<QComboBox>(Prizm(), "CbxComparator3")->currentText(), QStringLiteral("2"));
     EXPECT_EQ(Child<QComboBox>(Prizm(), "CbxAmplituda2")->currentText(), QStringLiteral("4"));

@@ -5,30 +5,13 @@
 #include <QDir>
 #include <QFile>
 
-#include "calib_frm.h"
 #include "fz_frm.h"
-#include "imr_frm.h"
-#include "ipt_frm.h"
-#include "pover_v_frm.h"
+#include "pages.h"
 #include "prizm_frm.h"
-#include "rep_frm.h"
 #include "set_fz_frm.h"
-#include "setup_frm.h"
-#include "shift_z_frm.h"
-#include "stabil_frm.h"
 #include "sys_frm.h"
-#include "usi_frm.h"
 
 namespace trelon::wizard::test {
-
-namespace {
-
-template <class T>
-TPageFactory Make() {
-    return [] { return new T; };
-}
-
-}  // namespace
 
 TRigPagesWindow::TRigPagesWindow(const QString& ini) {
     if (!ini.isNull()) {
@@ -36,21 +19,11 @@ TRigPagesWindow::TRigPagesWindow(const QString& ini) {
         if (file.open(QIODevice::WriteOnly)) file.write(ini.toUtf8());
     }
     SetOpen(true);
-    const TPageTable table = {
-        {TPageId::SysFrm, Make<TSysFrm>()},
-        {TPageId::SetupFrm, Make<TSetupFrm>()},
-        {TPageId::FzFrm, [this] { return new TFzFrm(fz_); }},
-        {TPageId::CalibFrm, Make<TCalibFrm>()},
-        {TPageId::SetFzFrm, [this] { return new TSetFzFrm(fz_, Dialogs, VerificationSetup); }},
-        {TPageId::StabilFrm, Make<TStabilFrm>()},
-        {TPageId::PoverVFrm, Make<TPoverVFrm>()},
-        {TPageId::RepFrm, Make<TRepFrm>()},
-        {TPageId::ShiftZFrm, Make<TShiftZFrm>()},
-        {TPageId::ImrFrm, Make<TImrFrm>()},
-        {TPageId::IptFrm, Make<TIptFrm>()},
-        {TPageId::UsiFrm, Make<TUsiFrm>()},
-        {TPageId::PrizmFrm, [this] { return new TPrizmFrm(fz_); }},
-    };
+    // The program's pages, its instrument pages over the rig's flowmeter.
+    TPageTable table = ProgramPages(programDevices_);
+    table[TPageId::FzFrm] = [this] { return new TFzFrm(fz_); };
+    table[TPageId::SetFzFrm] = [this] { return new TSetFzFrm(fz_, Dialogs, VerificationSetup); };
+    table[TPageId::PrizmFrm] = [this] { return new TPrizmFrm(fz_); };
     form_ =
         std::make_unique<TMainForm>(table, TMainFormOptions{SettingsPath(), dir_.path() + u'/'});
     form_->show();

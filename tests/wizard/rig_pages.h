@@ -1,5 +1,5 @@
-// A main window whose flowmeter pages are the program's, over the rig's flowmeter behind an
-// in-process link; the other pages are placeholders. The rig's flowmeter is put into the
+// A main window of the program's pages whose flowmeter pages work on the rig's flowmeter
+// behind an in-process link. The rig's flowmeter is put into the
 // link setup page's device table as a search would; the operator answers from a script.
 #pragma once
 
@@ -10,6 +10,7 @@
 
 #include "flowmeter_rig.h"
 #include "main_form.h"
+#include "program_devices.h"
 #include "scripted_dialogs.h"
 #include "verification_setup.h"
 
@@ -47,6 +48,7 @@ class TRigPagesWindow : public TFlowmeterRig {
     TVerificationSetup VerificationSetup;
 
   private:
+    TProgramDevices programDevices_;  // the program's own, unused by the flowmeter pages
     QTemporaryDir dir_;
     std::unique_ptr<TMainForm> form_;
 };

@@ -22,8 +22,6 @@
 namespace trelon::wizard::test {
 namespace {
 
-constexpr rig::TArea kHolding = rig::TArea::Holding;
-
 class SetFzFrmOnRig : public ::testing::Test, protected TRigPagesWindow {
   protected:
     void SetUp() override {
@@ -33,9 +31,6 @@ class SetFzFrmOnRig : public ::testing::Test, protected TRigPagesWindow {
         ASSERT_TRUE(fz_.ReadSlots());  // as the calibration page reads them
     }
     void EnterSetupPage() { Form().ShowPage(&SetFz()); }
-    void SetRig(int address, double value) {
-        rig_.Flowmeter().Bank().Set(kHolding, address, value);
-    }
 };
 
 TEST_F(SetFzFrmOnRig, EnteringBringsTheFlowmeterIntoVerificationOnChannelOne) {
@@ -75,7 +70,7 @@ TEST_F(SetFzFrmOnRig, TheCurrentSourceSetsTheVerificationSetup) {
     EXPECT_TRUE(outputs->isVisible());
     EXPECT_TRUE(outputs->isEnabled());
 
-    SetRig(7, 1);  // slot 1 universal: no current slot left
+    SetHolding(7, 1);  // slot 1 universal: no current slot left
     ASSERT_TRUE(fz_.ReadSlots());
     SetFz().ChooseCurrentSource(csInternalSlots);
     EXPECT_EQ(Dialogs.Messages,
@@ -104,8 +99,8 @@ class FormSetOutsOnRig : public SetFzFrmOnRig {
 };
 
 TEST_F(FormSetOutsOnRig, TheReadShowsEachOutput) {
-    SetRig(27 + 3, 7);   // channel 3, "Q+"
-    SetRig(27 + 5, 13);  // no channel of four
+    SetHolding(27 + 3, 7);   // channel 3, "Q+"
+    SetHolding(27 + 5, 13);  // no channel of four
     Control<QPushButton>("btnRead")->click();
     EXPECT_EQ(Control<QComboBox>("CbxChannel3")->currentText(), QStringLiteral("3"));
     EXPECT_EQ(Control<QComboBox>("CbxDirection3")->currentText(), QStringLiteral("Q+"));
@@ -122,7 +117,7 @@ TEST_F(FormSetOutsOnRig, TheReadShowsEachOutput) {
 }
 
 TEST_F(FormSetOutsOnRig, AWriteNeedsATickAndAChannel) {
-    SetRig(27 + 6, 1);
+    SetHolding(27 + 6, 1);
     Control<QCheckBox>("ChbOut6")->setChecked(true);
     Control<QComboBox>("CbxChannel6")->setCurrentIndex(2);
     Control<QComboBox>("CbxDirection6")->setCurrentIndex(2);  // "|Q|"

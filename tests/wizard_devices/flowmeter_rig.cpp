@@ -13,6 +13,10 @@ double TFlowmeterRig::HoldingValue(int address) {
     return rig_.Flowmeter().Bank().Get(rig::TArea::Holding, address);
 }
 
+void TFlowmeterRig::SetHolding(int address, double value) {
+    rig_.Flowmeter().Bank().Set(rig::TArea::Holding, address, value);
+}
+
 QStringList TFlowmeterRig::OperationLines() const {
     QStringList lines;
     for (const QString& line : log_.Lines)

@@ -3,6 +3,8 @@
 // only by those that want it bound.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QStringList>
 #include <string>
 
@@ -23,6 +25,7 @@ class TFlowmeterRig {
     // A console command to the rig; its error text, empty when done.
     std::string Command(const std::string& line) { return modbus_->Command(line); }
     double HoldingValue(int address);
+    void SetHolding(int address, double value);
     // The log without the answers' own lines ("1:Расход: Ок").
     QStringList OperationLines() const;
 
@@ -33,6 +36,15 @@ class TFlowmeterRig {
     TRigModbusLink* modbus_ = new TRigModbusLink(rig_, clock_);
     TPortLink port_{modbus_, log_};
     TFlowmeter fz_{log_, clock_};
+};
+
+// A test whose flowmeter device is bound to the rig's flowmeter on the open link.
+class TBoundFlowmeterTest : public ::testing::Test, protected TFlowmeterRig {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(SetOpen(true));
+        fz_.Bind(&port_, kAddress);
+    }
 };
 
 }  // namespace trelon::wizard::test

@@ -14,13 +14,8 @@ namespace {
 using namespace fz;
 constexpr rig::TArea kHolding = rig::TArea::Holding;
 
-class FlowmeterOnRig : public ::testing::Test, protected TFlowmeterRig {
+class FlowmeterOnRig : public TBoundFlowmeterTest {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(TFlowmeterRig::SetOpen(true));
-        fz_.Bind(&port_, kAddress);
-    }
-
     void SetOpen(bool open) { ASSERT_TRUE(TFlowmeterRig::SetOpen(open)); }
     void Command(const std::string& line) { ASSERT_EQ(TFlowmeterRig::Command(line), "") << line; }
 };

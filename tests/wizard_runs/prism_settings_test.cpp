@@ -11,13 +11,7 @@
 namespace trelon::wizard::test {
 namespace {
 
-class PrismsOnRig : public ::testing::Test, protected TFlowmeterRig {
-  protected:
-    void SetUp() override {
-        ASSERT_TRUE(SetOpen(true));
-        fz_.Bind(&port_, kAddress);
-    }
-};
+class PrismsOnRig : public TBoundFlowmeterTest {};
 
 TEST_F(PrismsOnRig, SettingsAreWrittenInTheirOrderUntilOneFails) {
     const TPrismSettings prism{QStringLiteral("П-2"), 5, 3, 1, true};
@@ -48,11 +42,10 @@ TEST_F(PrismsOnRig, SettingsAreWrittenInTheirOrderUntilOneFails) {
 }
 
 TEST_F(PrismsOnRig, AReadSetsEachSettingItCouldRead) {
-    rig::TRegisterBank& bank = rig_.Flowmeter().Bank();
-    bank.Set(rig::TArea::Holding, 0xC238, 2.5);
-    bank.Set(rig::TArea::Holding, 0xC238 + 2, 3.5);
-    bank.Set(rig::TArea::Holding, 304 + 3, 2);
-    bank.Set(rig::TArea::Holding, 252 + 1, 1);
+    SetHolding(0xC238, 2.5);
+    SetHolding(0xC238 + 2, 3.5);
+    SetHolding(304 + 3, 2);
+    SetHolding(252 + 1, 1);
     ASSERT_EQ(Command("fault fz exception 2 fn 3 reg 248"), "");  // the sensitivities
     TPrisms prisms;
     prisms[0].Sensitivity = 1;

@@ -9,16 +9,12 @@
 namespace trelon::wizard::test {
 namespace {
 
-constexpr rig::TArea kHolding = rig::TArea::Holding;
-
-class PulseOutputsOnRig : public ::testing::Test, protected TFlowmeterRig {
+class PulseOutputsOnRig : public TBoundFlowmeterTest {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(SetOpen(true));
-        fz_.Bind(&port_, kAddress);
+        TBoundFlowmeterTest::SetUp();
         ASSERT_TRUE(fz_.ReadChannelCount());
     }
-    void Set(int address, double value) { rig_.Flowmeter().Bank().Set(kHolding, address, value); }
 };
 
 TEST_F(PulseOutputsOnRig, AWriteSetsTheSevenValuesOfAPulseOutput) {
@@ -33,8 +29,8 @@ TEST_F(PulseOutputsOnRig, AWriteSetsTheSevenValuesOfAPulseOutput) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Output);
-        Set(27 + c.Output, 1);
-        Set(18 + c.Output, 1);
+        SetHolding(27 + c.Output, 1);
+        SetHolding(18 + c.Output, 1);
         ASSERT_EQ(EncodeOutputChannel(c.Choice, fz_.Values().ChannelCount), c.Code);
         ASSERT_TRUE(WritePulseOutput(fz_, c.Output, c.Code));
         const int at = 2 * c.Output;
@@ -58,9 +54,9 @@ TEST_F(PulseOutputsOnRig, AFailedWriteStopsTheRest) {
 }
 
 TEST_F(PulseOutputsOnRig, RowsShowTheValuesRead) {
-    Set(27 + 3, 7);   // channel 3, "Q+"
-    Set(27 + 5, 13);  // no channel of four
-    Set(18 + 3, 1);
+    SetHolding(27 + 3, 7);   // channel 3, "Q+"
+    SetHolding(27 + 5, 13);  // no channel of four
+    SetHolding(18 + 3, 1);
     ASSERT_TRUE(ReadAllOutputs(fz_));
     const TOutputRow row = OutputRow(fz_.Values(), 3);
     EXPECT_EQ(row.Channel, (TOutputChannel{3, 0}));

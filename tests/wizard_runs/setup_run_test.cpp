@@ -12,11 +12,10 @@ namespace {
 
 const QString kModeQuestion = QStringLiteral("Переводим прибор в режим \"поверка\"");
 
-class SetupRunOnRig : public ::testing::Test, protected TFlowmeterRig {
+class SetupRunOnRig : public TBoundFlowmeterTest {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(SetOpen(true));
-        fz_.Bind(&port_, kAddress);
+        TBoundFlowmeterTest::SetUp();
         ASSERT_TRUE(fz_.SetChannel(2));
     }
     void Fault(const std::string& line) { ASSERT_EQ(Command(line), "") << line; }
