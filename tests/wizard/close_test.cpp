@@ -137,7 +137,8 @@ TEST(Close, AnotherCloseDuringTheModeChangeIsIgnored) {
 TEST(Close, WithoutAFlowmeterPageTheProgramSavesAndCloses) {
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("ZRT.ini"));
-    TMainForm form(ProgramPages(), {path, dir.path()});
+    TProgramDevices devices;
+    TMainForm form(ProgramPages(devices), {path, dir.path()});
     form.show();
     form.close();
     ASSERT_TRUE(ProcessUntil([&] { return !form.isVisible(); }));

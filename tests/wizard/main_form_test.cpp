@@ -37,7 +37,8 @@ void Press(TMainForm& form, const char* action) {
 
 TEST(MainForm, ProgramPagesHaveTheirNamesCaptionsAndPlaces) {
     QTemporaryDir dir;
-    TMainForm form(ProgramPages(), {dir.filePath(QStringLiteral("ZRT.ini")), dir.path()});
+    TProgramDevices devices;
+    TMainForm form(ProgramPages(devices), {dir.filePath(QStringLiteral("ZRT.ini")), dir.path()});
     struct {
         TPageId Id;
         const char* Name;
@@ -240,7 +241,8 @@ TEST(MainForm, NextFollowsTheActionAndTheInitialHint) {
 // Pictures of the window for people to look at; nothing compares them.
 TEST(MainForm, WritesScreenshots) {
     QTemporaryDir dir;
-    TMainForm form(ProgramPages(), {dir.filePath(QStringLiteral("ZRT.ini")), dir.path()});
+    TProgramDevices devices;
+    TMainForm form(ProgramPages(devices), {dir.filePath(QStringLiteral("ZRT.ini")), dir.path()});
     form.show();
     AddLog(QStringLiteral("Фрейм \"УСИ\" к работе не готов"));
     AddLog(QStringLiteral("3:Информация о приборе: Прибор не отвечает"));

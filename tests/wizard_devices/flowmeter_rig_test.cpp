@@ -6,49 +6,18 @@
 
 #include <functional>
 
-#include "fz_flowmeter.h"
-#include "port_link.h"
-#include "private_bus.h"
-#include "recording_log.h"
-#include "rig_modbus_link.h"
-#include "test_clock.h"
+#include "flowmeter_rig.h"
 
 namespace trelon::wizard::test {
 namespace {
 
-using trelon::test::WaitUntil;
 using namespace fz;
 constexpr rig::TArea kHolding = rig::TArea::Holding;
 
-constexpr int kAddress = 1;  // the rig's flowmeter
-
-class FlowmeterOnRig : public ::testing::Test {
+class FlowmeterOnRig : public TBoundFlowmeterTest {
   protected:
-    void SetUp() override {
-        SetOpen(true);
-        fz_.Bind(&port_, kAddress);
-    }
-
-    void SetOpen(bool open) {
-        modbus_->SetConnected(open);
-        ASSERT_TRUE(WaitUntil([&] { return port_.IsOpen() == open; }));
-    }
-    void Command(const std::string& line) { ASSERT_EQ(modbus_->Command(line), "") << line; }
-    double HoldingValue(int address) { return rig_.Flowmeter().Bank().Get(kHolding, address); }
-    // The log without the answers' own lines ("1:Расход: Ок").
-    QStringList OperationLines() const {
-        QStringList lines;
-        for (const QString& line : log_.Lines)
-            if (!line.startsWith(QStringLiteral("1:"))) lines << line;
-        return lines;
-    }
-
-    rig::TRig rig_{0};
-    TTestClock clock_;
-    TRecordingLog log_;
-    TRigModbusLink* modbus_ = new TRigModbusLink(rig_, clock_);
-    TPortLink port_{modbus_, log_};
-    TFlowmeter fz_{log_, clock_};
+    void SetOpen(bool open) { ASSERT_TRUE(TFlowmeterRig::SetOpen(open)); }
+    void Command(const std::string& line) { ASSERT_EQ(TFlowmeterRig::Command(line), "") << line; }
 };
 
 TEST_F(FlowmeterOnRig, ReadsItsIdentityAndWritesASerialNumber) {

@@ -15,6 +15,7 @@
 #include "base_frame.h"
 #include "main_form.h"
 #include "private_bus.h"
+#include "program_devices.h"
 #include "query_table.h"
 
 // Readable texts in test messages.
@@ -58,6 +59,7 @@ class TLinkWindow {
   private:
     QTemporaryDir dir_;
     QString path_;
+    TProgramDevices devices_;  // outlives the pages
     std::unique_ptr<TMainForm> form_;
 };
 

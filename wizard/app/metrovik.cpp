@@ -27,8 +27,9 @@ int RunMetrovik(int argc, char** argv) {
         return exitCode;
     }
     TPathEnvironment env = CurrentPathEnvironment();
-    TMainForm form(ProgramPages(), {ResolveSettingsPath(options->ConfigPath, env),
-                                    DefaultReportPath(env), options->TimeScale});
+    TProgramDevices devices(options->TimeScale);
+    TMainForm form(ProgramPages(devices), {ResolveSettingsPath(options->ConfigPath, env),
+                                           DefaultReportPath(env), options->TimeScale});
     if (!options->FirstPort.isEmpty())
         form.PageAs<TSysFrm>(TPageId::SysFrm)->AddFirstPort(options->FirstPort);
     form.show();

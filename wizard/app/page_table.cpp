@@ -22,15 +22,23 @@ TPageFactory Make() {
 }
 }  // namespace
 
-TPageTable ProgramPages() {
+TPageTable ProgramPages(TProgramDevices& devices) {
+    TFlowmeter& fz = devices.Flowmeter;
     return {
-        {TPageId::SysFrm, Make<TSysFrm>()},       {TPageId::SetupFrm, Make<TSetupFrm>()},
-        {TPageId::FzFrm, Make<TFzFrm>()},         {TPageId::CalibFrm, Make<TCalibFrm>()},
-        {TPageId::SetFzFrm, Make<TSetFzFrm>()},   {TPageId::StabilFrm, Make<TStabilFrm>()},
-        {TPageId::PoverVFrm, Make<TPoverVFrm>()}, {TPageId::RepFrm, Make<TRepFrm>()},
-        {TPageId::ShiftZFrm, Make<TShiftZFrm>()}, {TPageId::ImrFrm, Make<TImrFrm>()},
-        {TPageId::IptFrm, Make<TIptFrm>()},       {TPageId::UsiFrm, Make<TUsiFrm>()},
-        {TPageId::PrizmFrm, Make<TPrizmFrm>()},
+        {TPageId::SysFrm, Make<TSysFrm>()},
+        {TPageId::SetupFrm, Make<TSetupFrm>()},
+        {TPageId::FzFrm, [&fz] { return new TFzFrm(fz); }},
+        {TPageId::CalibFrm, Make<TCalibFrm>()},
+        {TPageId::SetFzFrm,
+         [&devices] { return new TSetFzFrm(devices.Flowmeter, devices.Dialogs, devices.Setup); }},
+        {TPageId::StabilFrm, Make<TStabilFrm>()},
+        {TPageId::PoverVFrm, Make<TPoverVFrm>()},
+        {TPageId::RepFrm, Make<TRepFrm>()},
+        {TPageId::ShiftZFrm, Make<TShiftZFrm>()},
+        {TPageId::ImrFrm, Make<TImrFrm>()},
+        {TPageId::IptFrm, Make<TIptFrm>()},
+        {TPageId::UsiFrm, Make<TUsiFrm>()},
+        {TPageId::PrizmFrm, [&fz] { return new TPrizmFrm(fz); }},
     };
 }
 

@@ -1,10 +1,12 @@
-// The pages of the program, one factory each.
+// The pages of the program, one factory each; the instrument pages get the devices they
+// drive.
 #pragma once
 
 #include "page_table.h"
+#include "program_devices.h"
 
 namespace trelon::wizard {
 
-TPageTable ProgramPages();
+TPageTable ProgramPages(TProgramDevices& devices);
 
 }  // namespace trelon::wizard

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -31,6 +32,21 @@ void NameControl(QWidget* control, const char* objectName, const QString& captio
     }
     text = PlainCaption(text).simplified();
     control->setAccessibleName(text.isEmpty() ? control->objectName() : text);
+}
+
+void SetBold(QWidget* control) {
+    QFont font = control->font();
+    font.setBold(true);
+    control->setFont(font);
+}
+
+void SetTextColor(QWidget* control, const QColor& color) {
+    QPalette palette = control->palette();
+    const QPalette normal = QApplication::palette(control);
+    for (QPalette::ColorRole role :
+         {QPalette::Text, QPalette::WindowText, QPalette::ButtonText, QPalette::PlaceholderText})
+        palette.setColor(role, color.isValid() ? color : normal.color(role));
+    control->setPalette(palette);
 }
 
 void BindButton(QPushButton* button, QAction* action) {

@@ -5,6 +5,7 @@
 #include <QString>
 
 class QAction;
+class QColor;
 class QPushButton;
 class QWidget;
 
@@ -18,6 +19,11 @@ QString PlainCaption(const QString& text);
 template <class T>
 T* Named(T* control, const char* objectName, const QString& caption = {});
 void NameControl(QWidget* control, const char* objectName, const QString& caption = {});
+
+// Shows the control's text bold.
+void SetBold(QWidget* control);
+// Shows the control's text in the colour (an invalid colour: the normal text colour).
+void SetTextColor(QWidget* control, const QColor& color);
 
 // Makes the button run the action and follow its enabled state.
 void BindButton(QPushButton* button, QAction* action);

@@ -175,6 +175,7 @@ void TMainForm::AddToList(const QString& text, TBaseFrame* page) {
 
 void TMainForm::PutOnTab(TBaseFrame* page, QWidget* tab) {
     tab->layout()->addWidget(page);
+    page->show();  // the stack it came from had hidden it; its tab shows it from now on
 }
 
 void TMainForm::CreatePages(const TPageTable& table) {

@@ -6,24 +6,42 @@
 namespace trelon::wizard {
 
 namespace {
-TMessageHandler& Handler() {
-    static TMessageHandler handler;
+
+template <class THandler>
+THandler& Handler() {
+    static THandler handler;
     return handler;
 }
+
+template <class THandler>
+THandler Replace(THandler handler) {
+    THandler old = std::move(Handler<THandler>());
+    Handler<THandler>() = std::move(handler);
+    return old;
+}
+
 }  // namespace
 
 void ShowMessage(QWidget* parent, const QString& text) {
-    if (Handler()) {
-        Handler()(parent, text);
+    if (auto& handler = Handler<TMessageHandler>()) {
+        handler(parent, text);
         return;
     }
     QMessageBox::information(parent, QApplication::applicationDisplayName(), text);
 }
 
 TMessageHandler SetMessageHandler(TMessageHandler handler) {
-    TMessageHandler old = std::move(Handler());
-    Handler() = std::move(handler);
-    return old;
+    return Replace(std::move(handler));
+}
+
+bool AskQuestion(QWidget* parent, const QString& text) {
+    if (auto& handler = Handler<TQuestionHandler>()) return handler(parent, text);
+    return QMessageBox::question(parent, QApplication::applicationDisplayName(), text,
+                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+TQuestionHandler SetQuestionHandler(TQuestionHandler handler) {
+    return Replace(std::move(handler));
 }
 
 }  // namespace trelon::wizard

@@ -5,16 +5,11 @@
 #include <cmath>
 #include <limits>
 
+#include "rounding.h"
+
 namespace trelon::wizard {
 
 namespace {
-
-// To the nearest whole number, a half to the even one, whatever the rounding mode.
-double RoundHalfEven(double x) {
-    double floor = std::floor(x), rest = x - floor;
-    if (rest != 0.5) return rest < 0.5 ? floor : floor + 1;
-    return std::fmod(floor, 2) == 0 ? floor : floor + 1;
-}
 
 QString Number(double value) {
     return QString::number(value, 'g', QLocale::FloatingPointShortest);

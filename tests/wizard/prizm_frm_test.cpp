@@ -1,0 +1,71 @@
+// The prism settings page over the rig's flowmeter: a group's "Записать" and the page's
+// "Считать", and the four prisms in the settings file (a file with the first prism's keys
+// alone still loads).
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "prizm_frm.h"
+#include "rig_pages.h"
+
+namespace trelon::wizard::test {
+namespace {
+
+class PrizmFrmOnRig : public ::testing::Test, protected TRigPagesWindow {
+  protected:
+    void SetUp() override { fz_.Bind(&port_, kAddress); }
+};
+
+TEST_F(PrizmFrmOnRig, AGroupWritesItsPrismAndTheReadFillsTheGroups) {
+    TPrisms prisms = Prizm().Prisms();
+    prisms[1] = {QStringLiteral("П-2"), 5, 3, 1, true};  // comparator "5", amplitude "4"
+    Prizm().SetPrisms(prisms);
+    Child<QPushButton>(Prizm(), "BtnWrite2")->click();
+    EXPECT_EQ(HoldingValue(0xC238 + 2), 5);
+    EXPECT_EQ(HoldingValue(304 + 1), 3);
+    EXPECT_EQ(HoldingValue(248 + 1), 1);
+    EXPECT_EQ(HoldingValue(252 + 1), 1);
+
+    SetHolding(0xC238 + 4, 2.5);
+    Child<QPushButton>(Prizm(), "BtnRead")->click();
+    EXPECT_EQ(Child<QComboBox>(Prizm(), "CbxComparator3")->currentText(), QStringLiteral("2"));
+    EXPECT_EQ(Child<QComboBox>(Prizm(), "CbxAmplituda2")->currentText(), QStringLiteral("4"));
+    // The tab as the project setup shows it.
+    auto* tabs = Child<QTabWidget>(Form(), "PgC");
+    const int tab = tabs->indexOf(Child<QWidget>(Form(), "tsPrizm"));
+    tabs->setTabVisible(tab, true);
+    tabs->setCurrentIndex(tab);
+    EXPECT_TRUE(SaveScreenshot(Form(), QStringLiteral("prizm_frm.png")));
+}
+
+TEST(PrizmFrmSettings, AllFourPrismsSurviveARestart) {
+    TPrisms prisms;
+    for (int ch = 0; ch < fz::kChannels; ++ch)
+        prisms[size_t(ch)] = {QStringLiteral("П%1").arg(ch + 1), ch + 1, 3 - ch, ch % 2, ch != 2};
+    QString file;
+    {
+        TRigPagesWindow first;
+        first.Prizm().SetPrisms(prisms);
+        first.Form().SaveAllSettings();
+        file = first.ReadSettingsFile();
+    }
+    for (const char* key : {"NamePrizm1=П1", "Comparator=1", "Amplituda1=3", "Inversia1=1",
+                            "Sensiv1=0", "NamePrizm4=П4", "Comparator4=4", "Sensiv2=1"})
+        EXPECT_TRUE(file.contains(QString::fromUtf8(key))) << key;
+    {
+        TRigPagesWindow second(file);
+        EXPECT_EQ(second.Prizm().Prisms(), prisms);
+    }
+
+    // A file of the first prism alone: the others start with the defaults.
+    TRigPagesWindow old(QStringLiteral(
+        "[PrizmFrm]\nNamePrizm1=A\nComparator=5\nAmplituda1=2\nInversia1=1\nSensiv1=1\n"));
+    const TPrisms loaded = old.Prizm().Prisms();
+    EXPECT_EQ(loaded[0], (TPrismSettings{QStringLiteral("A"), 5, 2, 1, true}));
+    EXPECT_EQ(loaded[3], TPrismSettings{});
+}
+
+}  // namespace
+}  // namespace trelon::wizard::test

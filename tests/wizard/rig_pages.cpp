@@ -1,0 +1,69 @@
+#include "rig_pages.h"
+
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include "fz_frm.h"
+#include "pages.h"
+#include "prizm_frm.h"
+#include "set_fz_frm.h"
+#include "sys_frm.h"
+
+namespace trelon::wizard::test {
+
+TRigPagesWindow::TRigPagesWindow(const QString& ini) {
+    if (!ini.isNull()) {
+        QFile file(SettingsPath());
+        if (file.open(QIODevice::WriteOnly)) file.write(ini.toUtf8());
+    }
+    SetOpen(true);
+    // The program's pages, its instrument pages over the rig's flowmeter.
+    TPageTable table = ProgramPages(programDevices_);
+    table[TPageId::FzFrm] = [this] { return new TFzFrm(fz_); };
+    table[TPageId::SetFzFrm] = [this] { return new TSetFzFrm(fz_, Dialogs, VerificationSetup); };
+    table[TPageId::PrizmFrm] = [this] { return new TPrizmFrm(fz_); };
+    form_ =
+        std::make_unique<TMainForm>(table, TMainFormOptions{SettingsPath(), dir_.path() + u'/'});
+    form_->show();
+}
+
+TRigPagesWindow::~TRigPagesWindow() = default;
+
+TSysFrm& TRigPagesWindow::Sys() {
+    return *form_->PageAs<TSysFrm>(TPageId::SysFrm);
+}
+
+TFzFrm& TRigPagesWindow::Fz() {
+    return *form_->PageAs<TFzFrm>(TPageId::FzFrm);
+}
+
+TPrizmFrm& TRigPagesWindow::Prizm() {
+    return *form_->PageAs<TPrizmFrm>(TPageId::PrizmFrm);
+}
+
+TSetFzFrm& TRigPagesWindow::SetFz() {
+    return *form_->PageAs<TSetFzFrm>(TPageId::SetFzFrm);
+}
+
+QString TRigPagesWindow::ReadSettingsFile() const {
+    QFile file(SettingsPath());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void TRigPagesWindow::AddFlowmeter(int address) {
+    Sys().AddDevice(address, QStringLiteral("ОДКС-5 v76.05.02.11;"), nullptr, &port_);
+}
+
+void TRigPagesWindow::EnterFlowmeterPage() {
+    form_->ShowPage(&Fz());
+}
+
+bool TRigPagesWindow::SaveScreenshot(QWidget& widget, const QString& fileName) {
+    QCoreApplication::processEvents();
+    return QDir().mkpath(QStringLiteral(WIZARD_SCREENSHOT_DIR)) &&
+           widget.grab().save(QStringLiteral(WIZARD_SCREENSHOT_DIR "/") + fileName);
+}
+
+}  // namespace trelon::wizard::test

@@ -1,0 +1,64 @@
+// A main window of the program's pages whose flowmeter pages work on the rig's flowmeter
+// behind an in-process link. The rig's flowmeter is put into the
+// link setup page's device table as a search would; the operator answers from a script.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <memory>
+
+#include "flowmeter_rig.h"
+#include "main_form.h"
+#include "program_devices.h"
+#include "scripted_dialogs.h"
+#include "verification_setup.h"
+
+namespace trelon::wizard {
+class TFzFrm;
+class TPrizmFrm;
+class TSetFzFrm;
+class TSysFrm;
+}  // namespace trelon::wizard
+
+namespace trelon::wizard::test {
+
+class TRigPagesWindow : public TFlowmeterRig {
+  public:
+    // ini is written as the settings file before the window is built.
+    explicit TRigPagesWindow(const QString& ini = {});
+    ~TRigPagesWindow();
+
+    TMainForm& Form() { return *form_; }
+    TSysFrm& Sys();
+    TFzFrm& Fz();
+    TPrizmFrm& Prizm();
+    TSetFzFrm& SetFz();
+    QString SettingsPath() const { return dir_.filePath(QStringLiteral("ZRT.ini")); }
+    QString ReadSettingsFile() const;
+
+    // The rig's flowmeter in the device table, found on no port page.
+    void AddFlowmeter(int address = kAddress);
+    // The flowmeter page entered: with one flowmeter in the table it is bound to it.
+    void EnterFlowmeterPage();
+    // Saves a picture of the widget into the build tree's screenshot folder.
+    static bool SaveScreenshot(QWidget& widget, const QString& fileName);
+
+    TScriptedDialogs Dialogs;
+    TVerificationSetup VerificationSetup;
+
+  private:
+    TProgramDevices programDevices_;  // the program's own, unused by the flowmeter pages
+    QTemporaryDir dir_;
+    std::unique_ptr<TMainForm> form_;
+};
+
+// A child of the widget by its object name; fails the test when there is none.
+template <class T>
+T* Child(const QObject& parent, const char* name) {
+    T* child = parent.findChild<T*>(QString::fromLatin1(name));
+    if (!child) ADD_FAILURE() << "no control " << name;
+    return child;
+}
+
+}  // namespace trelon::wizard::test

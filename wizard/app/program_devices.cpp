@@ -1,0 +1,10 @@
+#include "program_devices.h"
+
+#include "window_log.h"
+
+namespace trelon::wizard {
+
+TProgramDevices::TProgramDevices(double timeScale)
+    : Clock(timeScale), Flowmeter(WindowLog(), Clock) {}
+
+}  // namespace trelon::wizard

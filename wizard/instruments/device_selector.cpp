@@ -1,0 +1,82 @@
+#include "device_selector.h"
+
+#include <QComboBox>
+
+#include "device.h"
+#include "ini_file.h"
+#include "main_form.h"
+#include "sys_frm.h"
+
+namespace trelon::wizard {
+
+namespace {
+
+TSysFrm* LinkSetupPage() {
+    TMainForm* form = MainForm();
+    return form ? form->PageAs<TSysFrm>(TPageId::SysFrm) : nullptr;
+}
+
+}  // namespace
+
+TDeviceSelector::TDeviceSelector(TBaseFrame& page, QComboBox& box, int kind, TDevice& device)
+    : QObject(&page), page_(page), box_(box), kind_(kind), device_(device) {
+    // Only the operator's choice runs the change: a choice set by loading does not bind.
+    connect(&box_, &QComboBox::activated, this, &TDeviceSelector::Choose);
+}
+
+void TDeviceSelector::Refill() {
+    if (page_.IsPrepared()) return;
+    box_.clear();
+    entries_.clear();
+    if (TSysFrm* sys = LinkSetupPage())
+        for (const TDevInfo* entry : sys->Devices().OfKind(kind_)) {
+            entries_.push_back(*entry);
+            box_.addItem(entry->TypeName);
+        }
+    box_.setCurrentIndex(-1);
+    if (entries_.size() == 1) {
+        box_.setCurrentIndex(0);
+        Choose();
+    }
+    page_.SetPrepared(!entries_.empty());
+}
+
+void TDeviceSelector::Choose() {
+    const int index = box_.currentIndex();
+    if (index < 0 || index >= int(entries_.size())) {
+        device_.Unbind();
+        emit Changed();
+        return;
+    }
+    const TDevInfo& entry = entries_[size_t(index)];
+    device_.Bind(entry.Link, entry.Address);
+    if (TSysFrm* sys = LinkSetupPage()) sys->BindPage(&page_, bound_, kind_, index);
+    bound_ = index;
+    emit Changed();
+}
+
+void TDeviceSelector::DeviceRemoved() {
+    device_.Unbind();
+    box_.clear();
+    entries_.clear();
+    bound_ = -1;
+    page_.SetPrepared(false);
+    emit Changed();
+}
+
+void TDeviceSelector::Save(TIniFile& ini, const std::string& section,
+                           const std::string& key) const {
+    ini.WriteInteger(section, key, box_.currentIndex());
+}
+
+void TDeviceSelector::Load(const TIniFile& ini, const std::string& section,
+                           const std::string& key) {
+    Refill();
+    box_.setCurrentIndex(int(ini.ReadInteger(section, key, 0)));
+}
+
+int TDeviceSelector::Index() const {
+    return box_.currentIndex();
+}
+
+}  // namespace trelon::wizard

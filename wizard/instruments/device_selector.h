@@ -1,0 +1,57 @@
+// The device selector of an instrument page: a combo box of the devices of one kind in the
+// link setup page's device table. Choosing one binds the page to its table entry and the
+// page's device object to the entry's port link and address; the page is told through
+// its LinkChanged (from the table) and through Changed.
+#pragma once
+
+#include <QObject>
+#include <string>
+#include <vector>
+
+#include "device_table.h"
+
+class QComboBox;
+
+namespace trelon {
+class TIniFile;
+}
+
+namespace trelon::wizard {
+
+class TBaseFrame;
+class TDevice;
+
+class TDeviceSelector : public QObject {
+    Q_OBJECT
+  public:
+    TDeviceSelector(TBaseFrame& page, QComboBox& box, int kind, TDevice& device);
+
+    // Unless the page is prepared: lists the devices of the kind anew; exactly one is chosen
+    // at once. The page is prepared when at least one was found.
+    void Refill();
+    // The page's device left the table: unbound, the list emptied, the page not prepared.
+    void DeviceRemoved();
+    // The index of the choice in the page's section (-1 for none). Loading refills the list
+    // and sets the index without binding: only a choice binds.
+    void Save(TIniFile& ini, const std::string& section, const std::string& key) const;
+    void Load(const TIniFile& ini, const std::string& section, const std::string& key);
+
+    int Index() const;
+    const std::vector<TDevInfo>& Entries() const { return entries_; }
+
+  signals:
+    // A choice was handled (the device may be bound to another link, or to none).
+    void Changed();
+
+  private:
+    void Choose();
+
+    TBaseFrame& page_;
+    QComboBox& box_;
+    int kind_;
+    TDevice& device_;
+    std::vector<TDevInfo> entries_;  // copies of the table's entries, in list order
+    int bound_ = -1;                 // the index the page was bound with last
+};
+
+}  // namespace trelon::wizard
