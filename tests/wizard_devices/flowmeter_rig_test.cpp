@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "flowmeter_rig.h"
+#include "rig_identity.h"
 
 namespace trelon::wizard::test {
 namespace {
@@ -25,11 +26,7 @@ TEST_F(FlowmeterOnRig, ReadsItsIdentityAndWritesASerialNumber) {
     QObject::connect(&fz_, &TFlowmeter::DeviceClockRead, [&](const QString& t) { clock << t; });
     ASSERT_TRUE(fz_.ReadDeviceInfo());
     const TFlowmeterValues& v = fz_.Values();
-    EXPECT_EQ(v.SecondarySerial, 105123u);
-    EXPECT_EQ(v.PrimarySerial, 230457u);
-    EXPECT_EQ(v.ChannelCount, 4);
-    EXPECT_EQ(v.BeamCount, 3);
-    EXPECT_EQ(v.ModelSuffix, QStringLiteral("544"));
+    ExpectRigFlowmeterIdentity(v);
     // The rig's clock stands at 0: midnight of 1 January 1970 of local time.
     EXPECT_EQ(clock, QStringList{SystemDateTimeText(QDateTime(QDate(1970, 1, 1), QTime(0, 0)))});
     EXPECT_TRUE(log_.Lines.contains(QStringLiteral("1:Количество каналов: Ок")));

@@ -3,13 +3,11 @@
 // device that stops answering leaves its log line.
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
-
 #include "device_kind.h"
 #include "link_fixture.h"
 #include "mb_link.h"
 #include "port_frm.h"
-#include "rig_sim.h"
+#include "rigsim_fixture.h"
 #include "sys_frm.h"
 #include "tolerant_settings.h"
 
@@ -18,26 +16,7 @@ namespace {
 
 using trelon::test::WaitUntil;
 
-class RigSimulatorLink : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        LinkBus({});
-        rig::TStartup startup;
-        startup.Directory = dir_.path().toStdString();
-        sim_ = std::make_unique<rig::TRigSim>(rig_, startup);
-        server_ = std::make_unique<TServerRun>(dir_.path());
-        ASSERT_TRUE(server_->Up());
-    }
-
-    QString LinePath() const {
-        return QString::fromStdString(sim_->Lines().front()->Path().string());
-    }
-
-    QTemporaryDir dir_;
-    rig::TRig rig_{0};
-    std::unique_ptr<rig::TRigSim> sim_;
-    std::unique_ptr<TServerRun> server_;
-};
+class RigSimulatorLink : public RigSimulatorServer {};
 
 TEST_F(RigSimulatorLink, TheDefaultSearchFindsTheRig) {
     TLinkWindow w;
