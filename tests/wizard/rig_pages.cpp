@@ -19,13 +19,8 @@ TRigPagesWindow::TRigPagesWindow(const QString& ini) {
         if (file.open(QIODevice::WriteOnly)) file.write(ini.toUtf8());
     }
     SetOpen(true);
-    // The program's pages, its instrument pages over the rig's flowmeter.
-    TPageTable table = ProgramPages(programDevices_);
-    table[TPageId::FzFrm] = [this] { return new TFzFrm(fz_); };
-    table[TPageId::SetFzFrm] = [this] { return new TSetFzFrm(fz_, Dialogs, VerificationSetup); };
-    table[TPageId::PrizmFrm] = [this] { return new TPrizmFrm(fz_); };
-    form_ =
-        std::make_unique<TMainForm>(table, TMainFormOptions{SettingsPath(), dir_.path() + u'/'});
+    form_ = std::make_unique<TMainForm>(ProgramPages(context_, Dialogs),
+                                        TMainFormOptions{SettingsPath(), dir_.path() + u'/'});
     form_->show();
 }
 

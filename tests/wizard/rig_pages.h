@@ -1,6 +1,6 @@
-// A main window of the program's pages whose flowmeter pages work on the rig's flowmeter
-// behind an in-process link. The rig's flowmeter is put into the
-// link setup page's device table as a search would; the operator answers from a script.
+// A main window of the program's pages over the rig's verification context: its devices
+// work on the rig behind an in-process link. The rig's devices are put into the link setup
+// page's device table as a search would; the operator answers from a script.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,9 +10,7 @@
 
 #include "flowmeter_rig.h"
 #include "main_form.h"
-#include "program_devices.h"
 #include "scripted_dialogs.h"
-#include "verification_setup.h"
 
 namespace trelon::wizard {
 class TFzFrm;
@@ -38,17 +36,15 @@ class TRigPagesWindow : public TFlowmeterRig {
     QString ReadSettingsFile() const;
 
     // The rig's flowmeter in the device table, found on no port page.
-    void AddFlowmeter(int address = kAddress);
+    void AddFlowmeter(int address = kFlowmeterAddress);
     // The flowmeter page entered: with one flowmeter in the table it is bound to it.
     void EnterFlowmeterPage();
     // Saves a picture of the widget into the build tree's screenshot folder.
     static bool SaveScreenshot(QWidget& widget, const QString& fileName);
 
     TScriptedDialogs Dialogs;
-    TVerificationSetup VerificationSetup;
 
   private:
-    TProgramDevices programDevices_;  // the program's own, unused by the flowmeter pages
     QTemporaryDir dir_;
     std::unique_ptr<TMainForm> form_;
 };
