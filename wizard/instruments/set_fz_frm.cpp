@@ -18,6 +18,7 @@
 #include "main_form.h"
 #include "operator_dialogs.h"
 #include "setup_run.h"
+#include "value_text.h"
 
 namespace trelon::wizard {
 
@@ -101,7 +102,7 @@ void TSetFzFrm::ShowChannel(int channel) {
     const bool known = channel >= 0 && channel < fz::kChannels;
     const TFlowmeterValues& v = fz_.Values();
     edtAutoCirc_->setText(known ? QString::number(v.AutoCirculations[size_t(channel)]) : QString());
-    edtZeroOffset_->setText(known ? ZeroOffsetText(v.ZeroOffsets[size_t(channel)]) : QString());
+    edtZeroOffset_->setText(known ? DecimalText(v.ZeroOffsets[size_t(channel)]) : QString());
 }
 
 void TSetFzFrm::ShowMode(int mode) {
