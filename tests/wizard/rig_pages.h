@@ -14,6 +14,7 @@
 
 namespace trelon::wizard {
 class TFzFrm;
+class TImrFrm;
 class TPrizmFrm;
 class TSetFzFrm;
 class TSysFrm;
@@ -32,11 +33,17 @@ class TRigPagesWindow : public TFlowmeterRig {
     TFzFrm& Fz();
     TPrizmFrm& Prizm();
     TSetFzFrm& SetFz();
+    TImrFrm& Imr();
     QString SettingsPath() const { return dir_.filePath(QStringLiteral("ZRT.ini")); }
     QString ReadSettingsFile() const;
 
     // The rig's flowmeter in the device table, found on no port page.
     void AddFlowmeter(int address = kFlowmeterAddress);
+    // A device of the kind (flow simulator, current meter, pulse counter) in the device
+    // table as it answers a search: the rig's own, or one at another address.
+    void AddRigDevice(int kind, int address = 0);
+    // The instrument page's tab shown, which enters the page.
+    void ShowTab(TBaseFrame& page);
     // The flowmeter page entered: with one flowmeter in the table it is bound to it.
     void EnterFlowmeterPage();
     // Saves a picture of the widget into the build tree's screenshot folder.

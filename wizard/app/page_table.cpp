@@ -33,7 +33,7 @@ TPageTable ProgramPages(TVerificationContext& context, TOperatorDialogs& dialogs
         {TPageId::PoverVFrm, Make<TPoverVFrm>()},
         {TPageId::RepFrm, Make<TRepFrm>()},
         {TPageId::ShiftZFrm, Make<TShiftZFrm>()},
-        {TPageId::ImrFrm, Make<TImrFrm>()},
+        {TPageId::ImrFrm, [&context] { return new TImrFrm(context); }},
         {TPageId::IptFrm, Make<TIptFrm>()},
         {TPageId::UsiFrm, Make<TUsiFrm>()},
         {TPageId::PrizmFrm, [&context] { return new TPrizmFrm(context); }},
