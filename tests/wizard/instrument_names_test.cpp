@@ -11,9 +11,11 @@
 #include "form_set_outs.h"
 #include "fz_frm.h"
 #include "imr_frm.h"
+#include "ipt_frm.h"
 #include "prizm_frm.h"
 #include "rig_pages.h"
 #include "set_fz_frm.h"
+#include "usi_frm.h"
 
 namespace trelon::wizard::test {
 namespace {
@@ -28,8 +30,8 @@ TEST(InstrumentPages, EveryControlHasItsNameAndAnAccessibleName) {
     TRigPagesWindow w;
     w.AddFlowmeter();
     w.EnterFlowmeterPage();
-    const QWidget* roots[] = {&w.Fz(), &w.Prizm(), &w.SetFz(), &w.SetFz().OutputsDialog(),
-                              &w.Imr()};
+    const QWidget* roots[] = {&w.Fz(),  &w.Prizm(), &w.SetFz(), &w.SetFz().OutputsDialog(),
+                              &w.Imr(), &w.Ipt(),   &w.Usi()};
     for (const QWidget* root : roots) {
         int controls = 0;
         for (const QWidget* child : root->findChildren<QWidget*>()) {

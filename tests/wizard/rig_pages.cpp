@@ -8,10 +8,12 @@
 #include "device_kind.h"
 #include "fz_frm.h"
 #include "imr_frm.h"
+#include "ipt_frm.h"
 #include "pages.h"
 #include "prizm_frm.h"
 #include "set_fz_frm.h"
 #include "sys_frm.h"
+#include "usi_frm.h"
 
 namespace trelon::wizard::test {
 
@@ -46,6 +48,14 @@ TSetFzFrm& TRigPagesWindow::SetFz() {
 
 TImrFrm& TRigPagesWindow::Imr() {
     return *form_->PageAs<TImrFrm>(TPageId::ImrFrm);
+}
+
+TIptFrm& TRigPagesWindow::Ipt() {
+    return *form_->PageAs<TIptFrm>(TPageId::IptFrm);
+}
+
+TUsiFrm& TRigPagesWindow::Usi() {
+    return *form_->PageAs<TUsiFrm>(TPageId::UsiFrm);
 }
 
 QString TRigPagesWindow::ReadSettingsFile() const {

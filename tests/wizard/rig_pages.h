@@ -15,9 +15,11 @@
 namespace trelon::wizard {
 class TFzFrm;
 class TImrFrm;
+class TIptFrm;
 class TPrizmFrm;
 class TSetFzFrm;
 class TSysFrm;
+class TUsiFrm;
 }  // namespace trelon::wizard
 
 namespace trelon::wizard::test {
@@ -34,6 +36,8 @@ class TRigPagesWindow : public TFlowmeterRig {
     TPrizmFrm& Prizm();
     TSetFzFrm& SetFz();
     TImrFrm& Imr();
+    TIptFrm& Ipt();
+    TUsiFrm& Usi();
     QString SettingsPath() const { return dir_.filePath(QStringLiteral("ZRT.ini")); }
     QString ReadSettingsFile() const;
 

@@ -34,8 +34,8 @@ TPageTable ProgramPages(TVerificationContext& context, TOperatorDialogs& dialogs
         {TPageId::RepFrm, Make<TRepFrm>()},
         {TPageId::ShiftZFrm, Make<TShiftZFrm>()},
         {TPageId::ImrFrm, [&context] { return new TImrFrm(context); }},
-        {TPageId::IptFrm, Make<TIptFrm>()},
-        {TPageId::UsiFrm, Make<TUsiFrm>()},
+        {TPageId::IptFrm, [&context, &dialogs] { return new TIptFrm(context, dialogs); }},
+        {TPageId::UsiFrm, [&context, &dialogs] { return new TUsiFrm(context, dialogs); }},
         {TPageId::PrizmFrm, [&context] { return new TPrizmFrm(context); }},
     };
 }
