@@ -8,6 +8,7 @@
 #include "log_frame.h"
 #include "pages.h"
 #include "probe_pages.h"
+#include "program_devices.h"
 #include "wait_tracker.h"
 
 namespace trelon::wizard::test {
@@ -138,7 +139,7 @@ TEST(Close, WithoutAFlowmeterPageTheProgramSavesAndCloses) {
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("ZRT.ini"));
     TProgramDevices devices;
-    TMainForm form(ProgramPages(devices), {path, dir.path()});
+    TMainForm form(ProgramPages(devices.Context, devices.Dialogs), {path, dir.path()});
     form.show();
     form.close();
     ASSERT_TRUE(ProcessUntil([&] { return !form.isVisible(); }));

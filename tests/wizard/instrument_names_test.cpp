@@ -1,5 +1,5 @@
 // Every control of the instrument pages and the pulse-outputs dialog is found by its
-// component name and read out by an accessible name.
+// component name and read out by an accessible name (the hidden ones too).
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -10,9 +10,12 @@
 
 #include "form_set_outs.h"
 #include "fz_frm.h"
+#include "imr_frm.h"
+#include "ipt_frm.h"
 #include "prizm_frm.h"
 #include "rig_pages.h"
 #include "set_fz_frm.h"
+#include "usi_frm.h"
 
 namespace trelon::wizard::test {
 namespace {
@@ -27,7 +30,8 @@ TEST(InstrumentPages, EveryControlHasItsNameAndAnAccessibleName) {
     TRigPagesWindow w;
     w.AddFlowmeter();
     w.EnterFlowmeterPage();
-    const QWidget* roots[] = {&w.Fz(), &w.Prizm(), &w.SetFz(), &w.SetFz().OutputsDialog()};
+    const QWidget* roots[] = {&w.Fz(),  &w.Prizm(), &w.SetFz(), &w.SetFz().OutputsDialog(),
+                              &w.Imr(), &w.Ipt(),   &w.Usi()};
     for (const QWidget* root : roots) {
         int controls = 0;
         for (const QWidget* child : root->findChildren<QWidget*>()) {

@@ -18,6 +18,7 @@
 #include "page_messages.h"
 #include "pages.h"
 #include "probe_pages.h"
+#include "program_devices.h"
 #include "timer_form.h"
 #include "ver_info.h"
 
@@ -38,7 +39,8 @@ void Press(TMainForm& form, const char* action) {
 TEST(MainForm, ProgramPagesHaveTheirNamesCaptionsAndPlaces) {
     QTemporaryDir dir;
     TProgramDevices devices;
-    TMainForm form(ProgramPages(devices), {dir.filePath(QStringLiteral("ZRT.ini")), dir.path()});
+    TMainForm form(ProgramPages(devices.Context, devices.Dialogs),
+                   {dir.filePath(QStringLiteral("ZRT.ini")), dir.path()});
     struct {
         TPageId Id;
         const char* Name;
@@ -242,7 +244,8 @@ TEST(MainForm, NextFollowsTheActionAndTheInitialHint) {
 TEST(MainForm, WritesScreenshots) {
     QTemporaryDir dir;
     TProgramDevices devices;
-    TMainForm form(ProgramPages(devices), {dir.filePath(QStringLiteral("ZRT.ini")), dir.path()});
+    TMainForm form(ProgramPages(devices.Context, devices.Dialogs),
+                   {dir.filePath(QStringLiteral("ZRT.ini")), dir.path()});
     form.show();
     AddLog(QStringLiteral("Фрейм \"УСИ\" к работе не готов"));
     AddLog(QStringLiteral("3:Информация о приборе: Прибор не отвечает"));

@@ -15,7 +15,7 @@ namespace {
 
 class PrizmFrmOnRig : public ::testing::Test, protected TRigPagesWindow {
   protected:
-    void SetUp() override { fz_.Bind(&port_, kAddress); }
+    void SetUp() override { fz_.Bind(&port_, kFlowmeterAddress); }
 };
 
 TEST_F(PrizmFrmOnRig, AGroupWritesItsPrismAndTheReadFillsTheGroups) {

@@ -5,11 +5,15 @@
 #include <QDir>
 #include <QFile>
 
+#include "device_kind.h"
 #include "fz_frm.h"
+#include "imr_frm.h"
+#include "ipt_frm.h"
 #include "pages.h"
 #include "prizm_frm.h"
 #include "set_fz_frm.h"
 #include "sys_frm.h"
+#include "usi_frm.h"
 
 namespace trelon::wizard::test {
 
@@ -19,13 +23,8 @@ TRigPagesWindow::TRigPagesWindow(const QString& ini) {
         if (file.open(QIODevice::WriteOnly)) file.write(ini.toUtf8());
     }
     SetOpen(true);
-    // The program's pages, its instrument pages over the rig's flowmeter.
-    TPageTable table = ProgramPages(programDevices_);
-    table[TPageId::FzFrm] = [this] { return new TFzFrm(fz_); };
-    table[TPageId::SetFzFrm] = [this] { return new TSetFzFrm(fz_, Dialogs, VerificationSetup); };
-    table[TPageId::PrizmFrm] = [this] { return new TPrizmFrm(fz_); };
-    form_ =
-        std::make_unique<TMainForm>(table, TMainFormOptions{SettingsPath(), dir_.path() + u'/'});
+    form_ = std::make_unique<TMainForm>(ProgramPages(context_, Dialogs),
+                                        TMainFormOptions{SettingsPath(), dir_.path() + u'/'});
     form_->show();
 }
 
@@ -47,6 +46,18 @@ TSetFzFrm& TRigPagesWindow::SetFz() {
     return *form_->PageAs<TSetFzFrm>(TPageId::SetFzFrm);
 }
 
+TImrFrm& TRigPagesWindow::Imr() {
+    return *form_->PageAs<TImrFrm>(TPageId::ImrFrm);
+}
+
+TIptFrm& TRigPagesWindow::Ipt() {
+    return *form_->PageAs<TIptFrm>(TPageId::IptFrm);
+}
+
+TUsiFrm& TRigPagesWindow::Usi() {
+    return *form_->PageAs<TUsiFrm>(TPageId::UsiFrm);
+}
+
 QString TRigPagesWindow::ReadSettingsFile() const {
     QFile file(SettingsPath());
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
@@ -54,6 +65,27 @@ QString TRigPagesWindow::ReadSettingsFile() const {
 
 void TRigPagesWindow::AddFlowmeter(int address) {
     Sys().AddDevice(address, QStringLiteral("ОДКС-5 v76.05.02.11;"), nullptr, &port_);
+}
+
+void TRigPagesWindow::AddRigDevice(int kind, int address) {
+    struct TFound {
+        int Kind, Address;
+        const char* Answer;
+    };
+    static constexpr TFound kFound[] = {
+        {dkImr, kSimulatorAddress, "ЗРТ-ИМР 64.08.01.02-1"},
+        {dkIpt, kCurrentMeterAddress, "ЗРТ-ИПТ 64.10.00.03-1"},
+        {dkUsi, kPulseCounterAddress, "ЗРТ-УСИ 64.09.02.01-1"},
+    };
+    for (const TFound& found : kFound)
+        if (found.Kind == kind)
+            Sys().AddDevice(address ? address : found.Address, QString::fromUtf8(found.Answer),
+                            nullptr, &port_);
+}
+
+void TRigPagesWindow::ShowTab(TBaseFrame& page) {
+    form_->ActivateMainTab();  // a tab already shown would not be entered again
+    form_->ShowPage(&page);
 }
 
 void TRigPagesWindow::EnterFlowmeterPage() {

@@ -1,6 +1,6 @@
-// A main window of the program's pages whose flowmeter pages work on the rig's flowmeter
-// behind an in-process link. The rig's flowmeter is put into the
-// link setup page's device table as a search would; the operator answers from a script.
+// A main window of the program's pages over the rig's verification context: its devices
+// work on the rig behind an in-process link. The rig's devices are put into the link setup
+// page's device table as a search would; the operator answers from a script.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,15 +10,16 @@
 
 #include "flowmeter_rig.h"
 #include "main_form.h"
-#include "program_devices.h"
 #include "scripted_dialogs.h"
-#include "verification_setup.h"
 
 namespace trelon::wizard {
 class TFzFrm;
+class TImrFrm;
+class TIptFrm;
 class TPrizmFrm;
 class TSetFzFrm;
 class TSysFrm;
+class TUsiFrm;
 }  // namespace trelon::wizard
 
 namespace trelon::wizard::test {
@@ -34,21 +35,27 @@ class TRigPagesWindow : public TFlowmeterRig {
     TFzFrm& Fz();
     TPrizmFrm& Prizm();
     TSetFzFrm& SetFz();
+    TImrFrm& Imr();
+    TIptFrm& Ipt();
+    TUsiFrm& Usi();
     QString SettingsPath() const { return dir_.filePath(QStringLiteral("ZRT.ini")); }
     QString ReadSettingsFile() const;
 
     // The rig's flowmeter in the device table, found on no port page.
-    void AddFlowmeter(int address = kAddress);
+    void AddFlowmeter(int address = kFlowmeterAddress);
+    // A device of the kind (flow simulator, current meter, pulse counter) in the device
+    // table as it answers a search: the rig's own, or one at another address.
+    void AddRigDevice(int kind, int address = 0);
+    // The instrument page's tab shown, which enters the page.
+    void ShowTab(TBaseFrame& page);
     // The flowmeter page entered: with one flowmeter in the table it is bound to it.
     void EnterFlowmeterPage();
     // Saves a picture of the widget into the build tree's screenshot folder.
     static bool SaveScreenshot(QWidget& widget, const QString& fileName);
 
     TScriptedDialogs Dialogs;
-    TVerificationSetup VerificationSetup;
 
   private:
-    TProgramDevices programDevices_;  // the program's own, unused by the flowmeter pages
     QTemporaryDir dir_;
     std::unique_ptr<TMainForm> form_;
 };

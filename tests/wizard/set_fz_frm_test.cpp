@@ -63,22 +63,23 @@ TEST_F(SetFzFrmOnRig, AFlowmeterThatNeverReachesVerificationKeepsNextDisabled) {
 TEST_F(SetFzFrmOnRig, TheCurrentSourceSetsTheVerificationSetup) {
     EnterSetupPage();
     QWidget* outputs = Child<QWidget>(SetFz(), "btnSetOuts");
-    SetFz().ChooseCurrentSource(csAdapter0To20);
-    EXPECT_EQ(VerificationSetup.RangeLow, 0);
-    EXPECT_EQ(VerificationSetup.RangeHigh, 20);
-    EXPECT_TRUE(VerificationSetup.AdapterMode);
+    SetFz().ChooseCurrentSource(3);  // "Токовый адаптер 0..20"
+    const TCurrentSetup& setup = context_.Current();
+    EXPECT_EQ(setup.RangeLow, 0);
+    EXPECT_EQ(setup.RangeHigh, 20);
+    EXPECT_TRUE(setup.AdapterMode);
     EXPECT_TRUE(outputs->isVisible());
     EXPECT_TRUE(outputs->isEnabled());
 
     SetHolding(7, 1);  // slot 1 universal: no current slot left
     ASSERT_TRUE(fz_.ReadSlots());
-    SetFz().ChooseCurrentSource(csInternalSlots);
+    SetFz().ChooseCurrentSource(kInternalSlots);
     EXPECT_EQ(Dialogs.Messages,
               QStringList{QStringLiteral(
-                  "Нельзя выбрать токовый слот, если \nон не установлен в доп. слоте")});
+                  "Нельзя выбрать токовый слот, если \rон не установлен в доп. слоте")});
     EXPECT_EQ(Child<QComboBox>(SetFz(), "cbxCurrent")->currentText(), QStringLiteral("Без тока"));
-    EXPECT_FALSE(VerificationSetup.CurrentOutputUsed);
-    EXPECT_FALSE(VerificationSetup.AdapterMode);
+    EXPECT_FALSE(setup.CurrentOutputUsed);
+    EXPECT_FALSE(setup.AdapterMode);
     EXPECT_FALSE(outputs->isVisible());
 }
 

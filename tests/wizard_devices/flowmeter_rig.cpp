@@ -24,4 +24,12 @@ QStringList TFlowmeterRig::OperationLines() const {
     return lines;
 }
 
+std::vector<int> TFlowmeterRig::QidsNamed(const QString& description) const {
+    std::vector<int> qids;
+    for (int qid = 1; qid < port_.Queries().Registered(); ++qid)
+        if (const TQueryInfo* q = port_.Queries().Find(qid); q && q->Description == description)
+            qids.push_back(qid);
+    return qids;
+}
+
 }  // namespace trelon::wizard::test

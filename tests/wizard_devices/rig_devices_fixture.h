@@ -8,12 +8,8 @@
 #include <QRegularExpression>
 #include <ostream>
 
-#include "context.h"
-#include "port_link.h"
+#include "flowmeter_rig.h"
 #include "private_bus.h"
-#include "recording_log.h"
-#include "rig_modbus_link.h"
-#include "test_clock.h"
 
 QT_BEGIN_NAMESPACE
 // Texts as the operator reads them in a failed expectation.
@@ -24,15 +20,10 @@ QT_END_NAMESPACE
 
 namespace trelon::wizard::test {
 
-// The rig's addresses.
-inline constexpr int kFlowmeterAddress = 1, kSimulatorAddress = 3, kCurrentMeterAddress = 4,
-                     kPulseCounterAddress = 5;
-
-class RigDevices : public ::testing::Test {
+class RigDevices : public ::testing::Test, protected TFlowmeterRig {
   protected:
     void SetUp() override {
-        modbus_->SetConnected(true);
-        ASSERT_TRUE(trelon::test::WaitUntil([&] { return port_.IsOpen(); }));
+        ASSERT_TRUE(SetOpen(true));
         fz_.Bind(&port_, kFlowmeterAddress);
         imr_.Bind(&port_, kSimulatorAddress);
         ipt_.Bind(&port_, kCurrentMeterAddress);
@@ -52,22 +43,6 @@ class RigDevices : public ::testing::Test {
         return lines;
     }
 
-    // The QIDs registered on the port under a description.
-    std::vector<int> QidsNamed(const QString& description) const {
-        std::vector<int> qids;
-        for (int qid = 1; qid < port_.Queries().Registered(); ++qid)
-            if (const TQueryInfo* q = port_.Queries().Find(qid); q && q->Description == description)
-                qids.push_back(qid);
-        return qids;
-    }
-
-    rig::TRig rig_{0};
-    TTestClock clock_;
-    TRecordingLog log_;
-    TRigModbusLink* modbus_ = new TRigModbusLink(rig_, clock_);
-    TPortLink port_{modbus_, log_};
-    TVerificationContext context_{log_, clock_};
-    TFlowmeter& fz_ = context_.Flowmeter();
     TFlowSimulator& imr_ = context_.Simulator();
     TCurrentMeter& ipt_ = context_.CurrentMeter();
     TPulseCounter& usi_ = context_.PulseCounter();

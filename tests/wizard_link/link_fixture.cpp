@@ -27,7 +27,7 @@ trelon::test::TPrivateBus& LinkBus(const QString& serviceDir) {
 
 TLinkWindow::TLinkWindow(const QString& settingsPath)
     : path_(settingsPath.isEmpty() ? dir_.filePath(QStringLiteral("ZRT.ini")) : settingsPath) {
-    form_ = std::make_unique<TMainForm>(ProgramPages(devices_),
+    form_ = std::make_unique<TMainForm>(ProgramPages(devices_.Context, devices_.Dialogs),
                                         TMainFormOptions{path_, dir_.path() + u'/', 1.0});
     form_->show();
 }

@@ -5,6 +5,7 @@
 
 #include "main_form.h"
 #include "pages.h"
+#include "program_devices.h"
 #include "run_options.h"
 #include "settings_path.h"
 #include "sys_frm.h"
@@ -28,8 +29,9 @@ int RunMetrovik(int argc, char** argv) {
     }
     TPathEnvironment env = CurrentPathEnvironment();
     TProgramDevices devices(options->TimeScale);
-    TMainForm form(ProgramPages(devices), {ResolveSettingsPath(options->ConfigPath, env),
-                                           DefaultReportPath(env), options->TimeScale});
+    TMainForm form(ProgramPages(devices.Context, devices.Dialogs),
+                   {ResolveSettingsPath(options->ConfigPath, env), DefaultReportPath(env),
+                    options->TimeScale});
     if (!options->FirstPort.isEmpty())
         form.PageAs<TSysFrm>(TPageId::SysFrm)->AddFirstPort(options->FirstPort);
     form.show();

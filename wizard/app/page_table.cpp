@@ -22,23 +22,21 @@ TPageFactory Make() {
 }
 }  // namespace
 
-TPageTable ProgramPages(TProgramDevices& devices) {
-    TFlowmeter& fz = devices.Flowmeter;
+TPageTable ProgramPages(TVerificationContext& context, TOperatorDialogs& dialogs) {
     return {
         {TPageId::SysFrm, Make<TSysFrm>()},
         {TPageId::SetupFrm, Make<TSetupFrm>()},
-        {TPageId::FzFrm, [&fz] { return new TFzFrm(fz); }},
+        {TPageId::FzFrm, [&context] { return new TFzFrm(context); }},
         {TPageId::CalibFrm, Make<TCalibFrm>()},
-        {TPageId::SetFzFrm,
-         [&devices] { return new TSetFzFrm(devices.Flowmeter, devices.Dialogs, devices.Setup); }},
+        {TPageId::SetFzFrm, [&context, &dialogs] { return new TSetFzFrm(context, dialogs); }},
         {TPageId::StabilFrm, Make<TStabilFrm>()},
         {TPageId::PoverVFrm, Make<TPoverVFrm>()},
         {TPageId::RepFrm, Make<TRepFrm>()},
         {TPageId::ShiftZFrm, Make<TShiftZFrm>()},
-        {TPageId::ImrFrm, Make<TImrFrm>()},
-        {TPageId::IptFrm, Make<TIptFrm>()},
-        {TPageId::UsiFrm, Make<TUsiFrm>()},
-        {TPageId::PrizmFrm, [&fz] { return new TPrizmFrm(fz); }},
+        {TPageId::ImrFrm, [&context] { return new TImrFrm(context); }},
+        {TPageId::IptFrm, [&context, &dialogs] { return new TIptFrm(context, dialogs); }},
+        {TPageId::UsiFrm, [&context, &dialogs] { return new TUsiFrm(context, dialogs); }},
+        {TPageId::PrizmFrm, [&context] { return new TPrizmFrm(context); }},
     };
 }
 

@@ -1,12 +1,14 @@
-// The pages of the program, one factory each; the instrument pages get the devices they
-// drive.
+// The pages of the program, one factory each; the instrument pages take what they drive
+// from the verification context, and the operator's dialogs.
 #pragma once
 
 #include "page_table.h"
-#include "program_devices.h"
 
 namespace trelon::wizard {
 
-TPageTable ProgramPages(TProgramDevices& devices);
+class TOperatorDialogs;
+class TVerificationContext;
+
+TPageTable ProgramPages(TVerificationContext& context, TOperatorDialogs& dialogs);
 
 }  // namespace trelon::wizard

@@ -5,6 +5,6 @@
 namespace trelon::wizard {
 
 TProgramDevices::TProgramDevices(double timeScale)
-    : Clock(timeScale), Flowmeter(WindowLog(), Clock) {}
+    : Clock(timeScale), Context(WindowLog(), Clock) {}
 
 }  // namespace trelon::wizard

@@ -1,11 +1,11 @@
 // What the program's pages share for the whole run, made once at start-up before the
-// pages: the device clock of the run's time scale, the operator's dialogs, the flowmeter
-// and the verification's setup. It outlives the main window that holds the pages.
+// pages: the verification context (the devices and the verification's setup) over the
+// device clock of the run's time scale and the main window's log, and the operator's
+// dialogs. It outlives the main window that holds the pages.
 #pragma once
 
+#include "context.h"
 #include "device_clock.h"
-#include "fz_flowmeter.h"
-#include "verification_setup.h"
 #include "widget_dialogs.h"
 
 namespace trelon::wizard {
@@ -16,8 +16,7 @@ struct TProgramDevices {
 
     TScaledClock Clock;
     TWidgetDialogs Dialogs;
-    TFlowmeter Flowmeter;
-    TVerificationSetup Setup;
+    TVerificationContext Context;
 };
 
 }  // namespace trelon::wizard

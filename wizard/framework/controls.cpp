@@ -19,6 +19,13 @@ QString PlainCaption(const QString& text) {
     return out;
 }
 
+QString DisplayLines(const QString& text) {
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    lines.replace(u'\r', u'\n');
+    return lines;
+}
+
 void NameControl(QWidget* control, const char* objectName, const QString& caption) {
     control->setObjectName(QString::fromLatin1(objectName));
     QString text = caption;

@@ -20,6 +20,10 @@ template <class T>
 T* Named(T* control, const char* objectName, const QString& caption = {});
 void NameControl(QWidget* control, const char* objectName, const QString& caption = {});
 
+// The program's texts break their lines with "\r" (or "\r\n"): the same text with
+// line breaks a widget shows.
+QString DisplayLines(const QString& text);
+
 // Shows the control's text bold.
 void SetBold(QWidget* control);
 // Shows the control's text in the colour (an invalid colour: the normal text colour).

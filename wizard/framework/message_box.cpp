@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "controls.h"
+
 namespace trelon::wizard {
 
 namespace {
@@ -27,7 +29,7 @@ void ShowMessage(QWidget* parent, const QString& text) {
         handler(parent, text);
         return;
     }
-    QMessageBox::information(parent, QApplication::applicationDisplayName(), text);
+    QMessageBox::information(parent, QApplication::applicationDisplayName(), DisplayLines(text));
 }
 
 TMessageHandler SetMessageHandler(TMessageHandler handler) {
@@ -36,7 +38,7 @@ TMessageHandler SetMessageHandler(TMessageHandler handler) {
 
 bool AskQuestion(QWidget* parent, const QString& text) {
     if (auto& handler = Handler<TQuestionHandler>()) return handler(parent, text);
-    return QMessageBox::question(parent, QApplication::applicationDisplayName(), text,
+    return QMessageBox::question(parent, QApplication::applicationDisplayName(), DisplayLines(text),
                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 

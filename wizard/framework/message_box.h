@@ -1,5 +1,6 @@
 // Messages and Yes/No questions to the operator. Each goes through one replaceable handler,
-// so that tests can answer them instead of facing a modal box.
+// so that tests can answer them instead of facing a modal box. The handler gets the text as
+// the program wrote it; the box shows its "\r" as line breaks.
 #pragma once
 
 #include <QString>

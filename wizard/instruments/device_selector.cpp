@@ -3,6 +3,7 @@
 #include <QComboBox>
 
 #include "device.h"
+#include "device_kind.h"
 #include "ini_file.h"
 #include "main_form.h"
 #include "sys_frm.h"
@@ -72,11 +73,30 @@ void TDeviceSelector::Save(TIniFile& ini, const std::string& section,
 void TDeviceSelector::Load(const TIniFile& ini, const std::string& section,
                            const std::string& key) {
     Refill();
-    box_.setCurrentIndex(int(ini.ReadInteger(section, key, 0)));
+    const long long index = ini.ReadInteger(section, key, 0);
+    box_.setCurrentIndex(index >= 0 && index < box_.count() ? int(index) : -1);
 }
 
 int TDeviceSelector::Index() const {
     return box_.currentIndex();
+}
+
+void TDeviceSelector::ReportReady(bool ready) {
+    TSysFrm* sys = LinkSetupPage();
+    if (!sys) return;
+    switch (kind_) {
+        case dkImr:
+            sys->SetImrPageReady(ready);
+            break;
+        case dkIpt:
+            sys->SetIptPageReady(ready);
+            break;
+        case dkUsi:
+            sys->SetUsiPageReady(ready);
+            break;
+        default:
+            break;
+    }
 }
 
 }  // namespace trelon::wizard

@@ -32,11 +32,15 @@ class TDeviceSelector : public QObject {
     // The page's device left the table: unbound, the list emptied, the page not prepared.
     void DeviceRemoved();
     // The index of the choice in the page's section (-1 for none). Loading refills the list
-    // and sets the index without binding: only a choice binds.
+    // and sets the index without binding: only a choice binds; an index outside the list
+    // chooses none.
     void Save(TIniFile& ini, const std::string& section, const std::string& key) const;
     void Load(const TIniFile& ini, const std::string& section, const std::string& key);
 
     int Index() const;
+    // Tells the link setup page whether the page has its device, for the kinds whose pages
+    // it waits for (the flow simulator, the current meter, the pulse counter).
+    void ReportReady(bool ready);
     const std::vector<TDevInfo>& Entries() const { return entries_; }
 
   signals:

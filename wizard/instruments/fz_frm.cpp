@@ -9,10 +9,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "context.h"
 #include "controls.h"
 #include "device_kind.h"
 #include "device_selector.h"
-#include "fz_flowmeter.h"
 #include "log_frame.h"
 #include "main_form.h"
 
@@ -24,7 +24,8 @@ const std::string kSection = "FzMainFrm";
 
 }  // namespace
 
-TFzFrm::TFzFrm(TFlowmeter& fz, QWidget* parent) : TBaseFrame(parent), fz_(fz) {
+TFzFrm::TFzFrm(TVerificationContext& context, QWidget* parent)
+    : TBaseFrame(parent), fz_(context.Flowmeter()) {
     SetFrameName(QStringLiteral("FzMain"));
     SetCaption(QStringLiteral("Расходомер - общие"));
     BuildControls();

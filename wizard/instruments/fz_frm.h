@@ -16,11 +16,12 @@ namespace trelon::wizard {
 
 class TDeviceSelector;
 class TFlowmeter;
+class TVerificationContext;
 
 class TFzFrm : public TBaseFrame, public TWorkingModeControl {
     Q_OBJECT
   public:
-    explicit TFzFrm(TFlowmeter& fz, QWidget* parent = nullptr);
+    explicit TFzFrm(TVerificationContext& context, QWidget* parent = nullptr);
 
     TFlowmeter& Flowmeter() const { return fz_; }
     // "Считать": the device clock, both serial numbers and the model.

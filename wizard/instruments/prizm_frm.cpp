@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QPushButton>
 
+#include "context.h"
 #include "controls.h"
 #include "ini_file.h"
 #include "prism_group.h"
@@ -25,7 +26,8 @@ TPrismKeys KeysOf(int n) {
 
 }  // namespace
 
-TPrizmFrm::TPrizmFrm(TFlowmeter& fz, QWidget* parent) : TBaseFrame(parent), fz_(fz) {
+TPrizmFrm::TPrizmFrm(TVerificationContext& context, QWidget* parent)
+    : TBaseFrame(parent), fz_(context.Flowmeter()) {
     SetFrameName(QStringLiteral("PrizmFrm"));
     SetCaption(QStringLiteral("Фрейм настройки призм"));
     auto* grid = new QGridLayout(this);

@@ -12,11 +12,12 @@ namespace trelon::wizard {
 
 class TFlowmeter;
 class TPrismGroup;
+class TVerificationContext;
 
 class TPrizmFrm : public TBaseFrame {
     Q_OBJECT
   public:
-    explicit TPrizmFrm(TFlowmeter& fz, QWidget* parent = nullptr);
+    explicit TPrizmFrm(TVerificationContext& context, QWidget* parent = nullptr);
 
     // Writes the prism of the channel (0 to 3) into the flowmeter: the group's "Записать".
     bool WritePrismSettings(int channel);

@@ -12,12 +12,13 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "context.h"
 #include "controls.h"
-#include "current_source.h"
 #include "form_set_outs.h"
-#include "fz_flowmeter.h"
 #include "main_form.h"
+#include "operator_dialogs.h"
 #include "setup_run.h"
+#include "value_text.h"
 
 namespace trelon::wizard {
 
@@ -31,9 +32,8 @@ QLineEdit* ReadOnlyEdit(QWidget* parent) {
 
 }  // namespace
 
-TSetFzFrm::TSetFzFrm(TFlowmeter& fz, TOperatorDialogs& dialogs, TVerificationSetup& setup,
-                     QWidget* parent)
-    : TBaseFrame(parent), fz_(fz), dialogs_(dialogs), setup_(setup) {
+TSetFzFrm::TSetFzFrm(TVerificationContext& context, TOperatorDialogs& dialogs, QWidget* parent)
+    : TBaseFrame(parent), context_(context), fz_(context.Flowmeter()), dialogs_(dialogs) {
     SetFrameName(QStringLiteral("Setup FZ"));
     SetCaption(QStringLiteral("Настройка расходомера"));
     BuildControls();
@@ -102,7 +102,7 @@ void TSetFzFrm::ShowChannel(int channel) {
     const bool known = channel >= 0 && channel < fz::kChannels;
     const TFlowmeterValues& v = fz_.Values();
     edtAutoCirc_->setText(known ? QString::number(v.AutoCirculations[size_t(channel)]) : QString());
-    edtZeroOffset_->setText(known ? ZeroOffsetText(v.ZeroOffsets[size_t(channel)]) : QString());
+    edtZeroOffset_->setText(known ? DecimalText(v.ZeroOffsets[size_t(channel)]) : QString());
 }
 
 void TSetFzFrm::ShowMode(int mode) {
@@ -166,10 +166,10 @@ void TSetFzFrm::PickChannel(int channel) {
 
 void TSetFzFrm::ChooseCurrentSource(int index) {
     if (index < 0) return;
-    const int inForce =
-        wizard::ChooseCurrentSource(setup_, index, fz_.Values().SlotTypes, dialogs_);
-    cbxCurrent_->setCurrentIndex(inForce);
-    btnSetOuts_->setVisible(setup_.AdapterMode);
+    const QString refusal = context_.SelectCurrentSource(index);
+    if (!refusal.isEmpty()) dialogs_.Tell(refusal);
+    cbxCurrent_->setCurrentIndex(context_.Current().Source);
+    btnSetOuts_->setVisible(context_.Current().AdapterMode);
 }
 
 void TSetFzFrm::ShowOutputsDialog() {

@@ -1,8 +1,9 @@
 // TSetFzFrm "Настройка расходомера": the fifth wizard page. Entering it brings the
 // flowmeter into verification mode and to its first channel; the page shows the channels,
-// the mode and the current channel's autocirculation count and zero offset, and holds the
-// choice of the current source the procedures check. For a current adapter it opens the
-// pulse-outputs dialog. Next is possible in verification mode.
+// the mode and the current channel's autocirculation count and zero offset, and offers the
+// choice of the current source the procedures check (kept in the verification context).
+// For a current adapter it opens the pulse-outputs dialog. Next is possible in
+// verification mode.
 #pragma once
 
 #include "base_frame.h"
@@ -19,15 +20,14 @@ namespace trelon::wizard {
 class TFlowmeter;
 class TFormSetOuts;
 class TOperatorDialogs;
+class TVerificationContext;
 struct TChannelsRead;
 struct TSetupOutcome;
-struct TVerificationSetup;
 
 class TSetFzFrm : public TBaseFrame {
     Q_OBJECT
   public:
-    TSetFzFrm(TFlowmeter& fz, TOperatorDialogs& dialogs, TVerificationSetup& setup,
-              QWidget* parent = nullptr);
+    TSetFzFrm(TVerificationContext& context, TOperatorDialogs& dialogs, QWidget* parent = nullptr);
 
     // The channel and the mode as the flowmeter reports them.
     void ShowChannel(int channel);
@@ -36,7 +36,7 @@ class TSetFzFrm : public TBaseFrame {
     void ReadChannels();
     // The operator picked a channel in "Каналы".
     void PickChannel(int channel);
-    // The operator chose an entry of "Источник тока".
+    // The operator chose an entry of "Источник тока": into the context's setup.
     void ChooseCurrentSource(int index);
     // "Настроить универсальные выходы": the dialog, modal.
     void ShowOutputsDialog();
@@ -58,9 +58,9 @@ class TSetFzFrm : public TBaseFrame {
     void ShowChannels(const TChannelsRead& read);
     void Apply(const TSetupOutcome& outcome);
 
+    TVerificationContext& context_;
     TFlowmeter& fz_;
     TOperatorDialogs& dialogs_;
-    TVerificationSetup& setup_;
     int shownChannel_ = -1;
     int shownMode_ = 0;
     QGroupBox* gbChannels_;

@@ -5,6 +5,18 @@
 
 namespace trelon::wizard {
 
+QStringList CurrentSourceNames() {
+    QStringList names;
+    for (const TCurrentSourceRow& row : kCurrentSources) names << row.Name.toString();
+    return names;
+}
+
+bool HasCurrentCapableSlot(const std::array<int, fz::kSlots>& slotTypes) {
+    return std::any_of(slotTypes.begin(), slotTypes.end(), [](int type) {
+        return type == kUniversalSlotType || type == kCurrentSlotType;
+    });
+}
+
 QString ChooseCurrentSource(TCurrentSetup& setup, int index,
                             const std::array<int, fz::kSlots>& slotTypes) {
     if (index < 0 || index >= int(std::size(kCurrentSources))) return {};

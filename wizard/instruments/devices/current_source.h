@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <array>
 
@@ -26,7 +27,8 @@ inline constexpr TCurrentSourceRow kCurrentSources[] = {
     {u"Токовый адаптер 4..20", true, 4, 20},
 };
 inline constexpr int kNoCurrent = 0, kInternalSlots = 1;
-inline constexpr int kCurrentSlotType = 2;  // of the flowmeter's additional slots
+// Types of the flowmeter's additional slots that can drive a current.
+inline constexpr int kUniversalSlotType = 1, kCurrentSlotType = 2;
 
 struct TCurrentSetup {
     int Source = -1;                  // index in kCurrentSources; -1 until chosen
@@ -34,6 +36,13 @@ struct TCurrentSetup {
     bool CurrentOutputUsed = false;   // any source but "Без тока"
     bool AdapterMode = false;         // a current adapter
 };
+
+// The texts of the page's list, in index order.
+QStringList CurrentSourceNames();
+
+// Whether the flowmeter has an additional slot that can drive a current (universal or
+// current): the page offers the choice only then.
+bool HasCurrentCapableSlot(const std::array<int, fz::kSlots>& slotTypes);
 
 // Applies the choice of a source to the setup. The internal slots need a current slot:
 // without one the choice falls back to "Без тока" and the message for the operator is

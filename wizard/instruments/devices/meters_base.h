@@ -9,7 +9,7 @@
 
 #include "answer_values.h"
 #include "device.h"
-#include "meters_map.h"
+#include "ipt_usi_map.h"
 
 namespace trelon::wizard {
 

@@ -78,11 +78,4 @@ QString SetupModeText(int mode) {
     return mode >= 0 && mode < int(std::size(texts)) ? texts[mode] : texts[0];
 }
 
-QString ZeroOffsetText(double offset) {
-    QString text = QString::number(offset, 'f', 3);
-    while (text.endsWith(u'0')) text.chop(1);
-    if (text.endsWith(u'.')) text.chop(1);
-    return text == QStringLiteral("-0") ? QStringLiteral("0") : text;
-}
-
 }  // namespace trelon::wizard

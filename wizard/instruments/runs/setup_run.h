@@ -49,8 +49,4 @@ TSetupOutcome SwitchChannel(TFlowmeter& fz, int channel);
 // "Переход в поверку..." for modes 0 to 4; "???" for any other.
 QString SetupModeText(int mode);
 
-// A zero offset as the page shows it: at most three decimals, none of them trailing
-// zeros ("0.03", "-0.5", "0").
-QString ZeroOffsetText(double offset);
-
 }  // namespace trelon::wizard
