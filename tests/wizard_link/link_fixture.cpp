@@ -1,5 +1,6 @@
 #include "link_fixture.h"
 
+#include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QTableWidget>
@@ -25,10 +26,11 @@ trelon::test::TPrivateBus& LinkBus(const QString& serviceDir) {
     return bus;
 }
 
-TLinkWindow::TLinkWindow(const QString& settingsPath)
-    : path_(settingsPath.isEmpty() ? dir_.filePath(QStringLiteral("ZRT.ini")) : settingsPath) {
+TLinkWindow::TLinkWindow(const QString& settingsPath, double timeScale)
+    : path_(settingsPath.isEmpty() ? dir_.filePath(QStringLiteral("ZRT.ini")) : settingsPath),
+      devices_(timeScale) {
     form_ = std::make_unique<TMainForm>(ProgramPages(devices_.Context, devices_.Dialogs),
-                                        TMainFormOptions{path_, dir_.path() + u'/', 1.0});
+                                        TMainFormOptions{path_, dir_.path() + u'/', timeScale});
     form_->show();
 }
 
@@ -89,6 +91,7 @@ QStringList TLinkWindow::GridRowsByAddress() {
 }
 
 bool TLinkWindow::SaveScreenshot(const QString& fileName) {
+    QCoreApplication::processEvents();  // layouts of controls made just now
     QDir().mkpath(QStringLiteral(LINK_SCREENSHOT_DIR));
     return form_->grab().save(QStringLiteral(LINK_SCREENSHOT_DIR "/") + fileName);
 }

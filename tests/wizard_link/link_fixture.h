@@ -36,7 +36,9 @@ trelon::test::TPrivateBus& LinkBus(const QString& serviceDir);
 class TLinkWindow {
   public:
     // settingsPath: the settings file to use; empty for a new one in a folder of its own.
-    explicit TLinkWindow(const QString& settingsPath = {});
+    // timeScale: the devices' waits and countdowns run that many times faster, as with
+    // metrovik --time-scale.
+    explicit TLinkWindow(const QString& settingsPath = {}, double timeScale = 1.0);
     ~TLinkWindow();
     TMainForm& Form() { return *form_; }
     TSysFrm& Sys();

@@ -142,6 +142,9 @@ void TSetFzFrm::Apply(const TSetupOutcome& outcome) {
 void TSetFzFrm::Enter(QWidget* container) {
     TBaseFrame::Enter(container);
     Apply({});
+    // The slots are read here as well as on the current-output calibration page, so the
+    // choice of the current source follows the flowmeter connected now.
+    fz_.ReadSlots();
     gbCurrent_->setVisible(HasCurrentCapableSlot(fz_.Values().SlotTypes));
     const TSetupOutcome outcome = EnterSetup(fz_, dialogs_);
     ShowChannels(outcome.Channels);
