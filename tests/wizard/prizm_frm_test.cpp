@@ -65,6 +65,11 @@ TEST(PrizmFrmSettings, AllFourPrismsSurviveARestart) {
     const TPrisms loaded = old.Prizm().Prisms();
     EXPECT_EQ(loaded[0], (TPrismSettings{QStringLiteral("A"), 5, 2, 1, true}));
     EXPECT_EQ(loaded[3], TPrismSettings{});
+
+    // Choices the lists do not have take their first item: nothing out of range is written.
+    TRigPagesWindow edited(QStringLiteral("[PrizmFrm]\nComparator2=9\nAmplituda2=-1\n"));
+    EXPECT_EQ(edited.Prizm().Prisms()[1].Comparator, 0);
+    EXPECT_EQ(edited.Prizm().Prisms()[1].Amplitude, 0);
 }
 
 }  // namespace

@@ -121,6 +121,7 @@ TEST(ImrCalibration, InputsWithoutADelayFailWithAReasonAndKeepTheOffset) {
         {"no conversions", 50'000'000, 0, 2550, 0, steady},
         {"T1 not a number", 50'000'000, nan, 2550, 10, steady},
         {"T2 infinite", 50'000'000, 0, inf, 10, steady},
+        {"equal times", 50'000'000, 2550, 2550, 10, steady},
         {"a delay below 0", 50'000'000, 0, 2550, 10, {0, 0, 0, 2550, 650'250, 0, 0, 0, 0, 90}},
     };
     for (const TCase& k : cases) {
@@ -132,15 +133,6 @@ TEST(ImrCalibration, InputsWithoutADelayFailWithAReasonAndKeepTheOffset) {
         EXPECT_EQ(c.Delay, 0) << k.What;
         EXPECT_TRUE(std::isfinite(c.QuartzPeriod) && std::isfinite(c.Step)) << k.What;
     }
-}
-
-TEST(ImrCalibration, EqualTimesGiveAStepOfZeroAndStillADelay) {
-    TImrCalibrationInput in = Rig({0, 3, 3, 1380, 190'440, 0, 3, 3, 1380, 190'600});
-    in.T1 = in.T2 = 2550;
-    TImrCalibration c = EvaluateImrCalibration(in);
-    ASSERT_TRUE(c.Ok) << c.Failure.toStdString();
-    EXPECT_EQ(c.Step, 0);
-    EXPECT_DOUBLE_EQ(c.Delay, 2000);
 }
 
 }  // namespace

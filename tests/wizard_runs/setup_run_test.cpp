@@ -87,8 +87,8 @@ TEST_F(SetupRunOnRig, FailuresKeepNextDisabledAndLeavePrev) {
 
 TEST_F(SetupRunOnRig, AFailedChannelSwitchIsRetriedWhileTheOperatorWants) {
     const QString retry = QStringLiteral(
-        "Для начала запуска поверки по всем каналам\nнеобходимо установить текущим первый "
-        "канал.\nНе удалось сменить канал. Попробовать еще раз?");
+        "Для начала запуска поверки по всем каналам\rнеобходимо установить текущим первый "
+        "канал.\rНе удалось сменить канал. Попробовать еще раз?");
     Fault("fault fz exception 4 fn 6 reg 75 times 1");
     TSetupOutcome out = EnterSetup(fz_, dialogs_);
     EXPECT_EQ(dialogs_.Questions, QStringList({kModeQuestion, retry}));

@@ -79,8 +79,13 @@ TPrismSettings TPrismGroup::Settings() const {
 
 void TPrismGroup::SetSettings(const TPrismSettings& prism) {
     edtName_->setText(prism.Name);
-    cbxComparator_->setCurrentIndex(prism.Comparator);
-    cbxAmplitude_->setCurrentIndex(prism.Amplitude);
+    // A choice the list does not have (a settings file edited by hand) takes the first item,
+    // so no index outside the device's range is ever written.
+    auto choose = [](QComboBox* box, int index) {
+        box->setCurrentIndex(index >= 0 && index < box->count() ? index : 0);
+    };
+    choose(cbxComparator_, prism.Comparator);
+    choose(cbxAmplitude_, prism.Amplitude);
     if (QAbstractButton* button = sensitivity_->button(prism.Sensitivity)) button->setChecked(true);
     chbInversion_->setChecked(prism.Inversion);
 }

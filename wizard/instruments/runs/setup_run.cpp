@@ -27,8 +27,8 @@ bool OfferVerification(TFlowmeter& fz, TOperatorDialogs& dialogs) {
 bool SetFirstChannel(TFlowmeter& fz, TOperatorDialogs& dialogs) {
     if (fz.Values().CurrentChannel == 0) return true;
     while (!fz.SetChannel(0))
-        if (!dialogs.Ask(QStringLiteral("Для начала запуска поверки по всем каналам\nнеобходимо "
-                                        "установить текущим первый канал.\nНе удалось сменить "
+        if (!dialogs.Ask(QStringLiteral("Для начала запуска поверки по всем каналам\rнеобходимо "
+                                        "установить текущим первый канал.\rНе удалось сменить "
                                         "канал. Попробовать еще раз?")))
             return false;
     return true;

@@ -44,6 +44,9 @@ TImrCalibration EvaluateImrCalibration(const TImrCalibrationInput& in) {
         return Failed(
             QStringLiteral("Калибровка ИМР: число конверсий %1 меньше 2").arg(in.Conversions),
             in.Offset);
+    // Equal times leave the delay line without a step: no delay can be measured with it.
+    if (in.T1 == in.T2)
+        return Failed(QStringLiteral("Калибровка ИМР: времена T1 и T2 равны"), in.Offset);
     const double n = in.Conversions;
     TImrCalibration c;
     c.QuartzPeriod = 1000 / (in.Quartz / 1e8);
