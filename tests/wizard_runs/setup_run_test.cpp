@@ -45,6 +45,25 @@ TEST_F(SetupRunOnRig, EnterBringsAWorkingFlowmeterIntoVerificationOnTheFirstChan
     EXPECT_EQ(shown.back(), 0);
 }
 
+TEST_F(SetupRunOnRig, TheModeCommandGoesToVerificationAndBack) {
+    ASSERT_TRUE(fz_.ReadMode());
+    EXPECT_EQ(ModeCommandText(fz_.Values().Mode), QStringLiteral("Перевести в режим \"поверка\""));
+    TSetupOutcome out = ChangeMode(fz_);
+    EXPECT_TRUE(RigInVerification());
+    EXPECT_TRUE(out.Next);
+    EXPECT_TRUE(out.Prev);
+    EXPECT_EQ(ModeCommandText(fz_.Values().Mode), QStringLiteral("Перевести в режим \"рабочий\""));
+
+    // Back in working mode no procedure may start.
+    out = ChangeMode(fz_);
+    EXPECT_FALSE(RigInVerification());
+    EXPECT_FALSE(out.Next);
+    EXPECT_TRUE(out.Prev);
+    EXPECT_EQ(out.Hint, NotInVerificationHint());
+    EXPECT_FALSE(ModeCommandEnabled(fz::fmWorkingToVerification));
+    EXPECT_FALSE(ModeCommandEnabled(fz::fmUnknown));
+}
+
 TEST_F(SetupRunOnRig, NoToTheModeQuestionKeepsWorkingModeAndNextDisabled) {
     dialogs_.Answers = {false};
     const TSetupOutcome out = EnterSetup(fz_, dialogs_);

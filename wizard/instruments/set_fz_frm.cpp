@@ -54,6 +54,8 @@ void TSetFzFrm::BuildControls() {
     edtAutoCirc_ = Named(ReadOnlyEdit(this), "edtAutoCirc", QStringLiteral("Автоциркуляция"));
     edtZeroOffset_ = Named(ReadOnlyEdit(this), "edtZeroOffset", QStringLiteral("Смещение нуля"));
     btnRead_ = Named(new QPushButton(QStringLiteral("Считать"), this), "btnRead");
+    btnMode_ = Named(new QPushButton(ModeCommandText(fz::fmWorking), this), "btnMode");
+    btnMode_->setVisible(false);
 
     auto* grid = new QGridLayout;
     grid->addWidget(lblModeCaption, 0, 0);
@@ -76,6 +78,7 @@ void TSetFzFrm::BuildControls() {
 
     connect(channels_, &QButtonGroup::idClicked, this, &TSetFzFrm::PickChannel);
     connect(btnRead_, &QPushButton::clicked, this, &TSetFzFrm::ReadChannels);
+    connect(btnMode_, &QPushButton::clicked, this, &TSetFzFrm::ChangeMode);
 }
 
 QGroupBox* TSetFzFrm::BuildCurrentSource() {
@@ -98,7 +101,14 @@ QGroupBox* TSetFzFrm::BuildCurrentSource() {
 
 void TSetFzFrm::ShowChannel(int channel) {
     shownChannel_ = channel;
-    if (QAbstractButton* button = channels_->button(channel)) button->setChecked(true);
+    if (QAbstractButton* button = channels_->button(channel)) {
+        button->setChecked(true);
+    } else if (QAbstractButton* checked = channels_->checkedButton()) {
+        // A channel the buttons do not have: none is shown as current.
+        channels_->setExclusive(false);
+        checked->setChecked(false);
+        channels_->setExclusive(true);
+    }
     const bool known = channel >= 0 && channel < fz::kChannels;
     const TFlowmeterValues& v = fz_.Values();
     edtAutoCirc_->setText(known ? QString::number(v.AutoCirculations[size_t(channel)]) : QString());
@@ -108,6 +118,14 @@ void TSetFzFrm::ShowChannel(int channel) {
 void TSetFzFrm::ShowMode(int mode) {
     shownMode_ = mode;
     lblMode_->setText(SetupModeText(mode));
+    btnMode_->setText(ModeCommandText(mode));
+    btnMode_->setAccessibleName(btnMode_->text());
+    btnMode_->setEnabled(ModeCommandEnabled(mode));
+}
+
+void TSetFzFrm::ChangeMode() {
+    Apply({});
+    Apply(trelon::wizard::ChangeMode(fz_));
 }
 
 // The channel buttons "1" to the count, the values' colours after their reads, and the

@@ -36,6 +36,8 @@ class TSetFzFrm : public TBaseFrame {
     void ReadChannels();
     // The operator picked a channel in "Каналы".
     void PickChannel(int channel);
+    // The hidden mode command: verification from working mode and back.
+    void ChangeMode();
     // The operator chose an entry of "Источник тока": into the context's setup.
     void ChooseCurrentSource(int index);
     // "Настроить универсальные выходы": the dialog, modal.
@@ -69,6 +71,7 @@ class TSetFzFrm : public TBaseFrame {
     QLineEdit* edtAutoCirc_;
     QLineEdit* edtZeroOffset_;
     QPushButton* btnRead_;
+    QPushButton* btnMode_;  // hidden, as the service commands are
     QGroupBox* gbCurrent_;
     QComboBox* cbxCurrent_;
     QPushButton* btnSetOuts_;

@@ -71,6 +71,26 @@ TSetupOutcome SwitchChannel(TFlowmeter& fz, int channel) {
     return ByMode(fz);
 }
 
+TSetupOutcome ChangeMode(TFlowmeter& fz) {
+    const int mode = fz.Values().Mode;
+    if (ModeCommandEnabled(mode)) {
+        const bool toVerification = mode == fz::fmWorking;
+        if (fz.WriteMode(toVerification) && fz.WaitForMode(toVerification)) fz.ReadCurrentChannel();
+    }
+    TSetupOutcome out = ByMode(fz);
+    if (!out.Next) out.Hint = NotInVerificationHint();
+    return out;
+}
+
+QString ModeCommandText(int mode) {
+    return mode == fz::fmVerification ? QStringLiteral("Перевести в режим \"рабочий\"")
+                                      : QStringLiteral("Перевести в режим \"поверка\"");
+}
+
+bool ModeCommandEnabled(int mode) {
+    return mode == fz::fmWorking || mode == fz::fmVerification;
+}
+
 QString SetupModeText(int mode) {
     static const QString texts[] = {
         QStringLiteral("???"), QStringLiteral("Рабочий"), QStringLiteral("Поверка"),

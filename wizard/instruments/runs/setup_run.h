@@ -45,6 +45,15 @@ TSetupOutcome ReadSetupChannels(TFlowmeter& fz);
 // The channel picked by the operator, read back.
 TSetupOutcome SwitchChannel(TFlowmeter& fz, int channel);
 
+// The page's mode command: working mode to verification, verification to working; then the
+// wait for the mode and the channel read. Next needs verification mode as after entering,
+// with NotInVerificationHint otherwise; Prev is enabled.
+TSetupOutcome ChangeMode(TFlowmeter& fz);
+// The mode command's caption for the mode, and whether it may run: in working or
+// verification mode only.
+QString ModeCommandText(int mode);
+bool ModeCommandEnabled(int mode);
+
 // The mode as the page shows it: "???", "Рабочий", "Поверка", "Переход в рабочий...",
 // "Переход в поверку..." for modes 0 to 4; "???" for any other.
 QString SetupModeText(int mode);
