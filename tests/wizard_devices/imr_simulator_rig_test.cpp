@@ -148,6 +148,10 @@ INSTANTIATE_TEST_SUITE_P(
                    false, "Ошибка чтения статуса ИМР", false},
         // Counting: no command ends it.
         TFaultCase{"fault imr stuck 4", simulateFlow, false, "Ошибка чтения статуса ИМР", false},
+        // "Подсчитать" alone.
+        TFaultCase{"fault imr stuck 2",
+                   [](TFlowSimulator& imr) { return imr.CountAutoCirculations(); }, false,
+                   "Ошибка чтения статуса ИМР", false},
         TFaultCase{"fault imr quartz-zero", simulateFlow, false, "Калибровка ИМР: частота кварца 0",
                    false},
         TFaultCase{"fault imr circulations 699", simulateFlow, false,

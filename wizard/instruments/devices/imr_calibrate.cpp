@@ -25,16 +25,19 @@ QString JoinedNumbers(const std::array<T, N>& values) {
 
 }  // namespace
 
+bool TFlowSimulator::BringToRest() {
+    if (StopImrActivity()) return true;
+    Log().AddLog(QStringLiteral("Ошибка чтения статуса ИМР"));
+    return false;
+}
+
 bool TFlowSimulator::CalibrateImr() {
     Log().AddLog(QStringLiteral("Число конверсий ") + QString::number(kImrConversions));
     if (!Write(kWriteConversions, kImrConversions).Ok()) {
         Log().AddLog(QStringLiteral("Не прошла запись числа конверсий"));
         return false;
     }
-    if (!StopImrActivity()) {
-        Log().AddLog(QStringLiteral("Ошибка чтения статуса ИМР"));
-        return false;
-    }
+    if (!BringToRest()) return false;
     if (!Write(kCalibrateCommand, kCalibrate).Ok()) {
         Log().AddLog(QStringLiteral("Калибровка ИМР: Не прошла команда калибровки"));
         return false;
@@ -100,7 +103,9 @@ bool TFlowSimulator::ReadForCalibration(const TRegisterRow& row, TCalibrationSto
 bool TFlowSimulator::CountAutoCirculations() {
     if (!IsConnected()) return false;
     emit CirculationsText(QStringLiteral("???"));
-    if (!StopImrActivity()) return false;
+    // A simulator that cannot be brought to rest says so, also when the count is asked
+    // for alone ("Подсчитать").
+    if (!BringToRest()) return false;
     if (!Write(kCountCommand, kCount).Ok()) return false;
     auto counting = [this] {
         return values_.State == kCounting && values_.Command == kCountRunning &&

@@ -76,6 +76,8 @@ class TFlowSimulator : public TDevice {
     void SimulationStopped();                // the page shows "0.000"
 
   private:
+    // StopImrActivity with the log line of its failure.
+    bool BringToRest();
     bool WaitForIdle();
     bool ReadCalibrationInput();
     // Stores a good answer and gives the line the full log shows of it.
