@@ -21,6 +21,7 @@
 #include "program_devices.h"
 #include "timer_form.h"
 #include "ver_info.h"
+#include "wait_tracker.h"
 
 namespace trelon::wizard::test {
 namespace {
@@ -139,7 +140,7 @@ TEST(MainForm, ShowPageSwitchesListedPagesActivatesInstrumentTabsAndIgnoresOther
     EXPECT_EQ(w.Journal, QStringList({"PoverVFrm.Enter", "IptFrm.Enter", "SetupFrm.Enter"}));
 }
 
-TEST(MainForm, PageMessagesSwitchPagesWhenTheEventLoopRuns) {
+TEST(MainForm, PageMessagesSwitchPagesWhenTheEventLoopRunsOutsideAnyWait) {
     struct {
         TPageMessage Message;
         TPageId Page;
@@ -153,7 +154,14 @@ TEST(MainForm, PageMessagesSwitchPagesWhenTheEventLoopRuns) {
         TBaseFrame* before = form.CurrentPage();
         PostPageMessage(c.Message);
         EXPECT_EQ(form.CurrentPage(), before);  // posted, not sent
-        QCoreApplication::sendPostedEvents(&form);
+        {
+            // Inside a wait (a run's last device call) the switch waits for its end.
+            TWaitScope wait(form.Waits());
+            QCoreApplication::sendPostedEvents(&form);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(form.CurrentPage(), before) << c.Message;
+        }
+        QCoreApplication::processEvents();
         EXPECT_EQ(form.CurrentPage(), form.Page(c.Page)) << c.Message;
     }
 }

@@ -3,10 +3,10 @@
 #include <array>
 
 #include "answer_check.h"
-#include "device_clock.h"
 #include "modbus_request.h"
 #include "request_frame.h"
 #include "rig_command.h"
+#include "test_clock.h"
 
 namespace trelon::wizard::test {
 
@@ -32,7 +32,7 @@ TVariant DataType(int code) {
 
 }  // namespace
 
-TRigModbusLink::TRigModbusLink(rig::TRig& rig, const TDeviceClock& clock, QObject* parent)
+TRigModbusLink::TRigModbusLink(rig::TRig& rig, TTestClock& clock, QObject* parent)
     : TModbusLink(parent), rig_(rig), service_(rig), clock_(clock) {}
 
 double TRigModbusLink::Now() const {
@@ -64,6 +64,7 @@ bool TRigModbusLink::Exchange(std::vector<TVariant> items) {
         const auto answer = service_.Serve(std::span(frame.data(), length), Now(), rig_.Devices());
         result = CheckAnswer(request, answer ? answer->Bytes : rig::TBytes{}, value);
     }
+    clock_.Exchanged();
     ++outstanding_;
     QMetaObject::invokeMethod(
         this,

@@ -11,16 +11,14 @@
 #include "rig_model.h"
 #include "rig_service.h"
 
-namespace trelon::wizard {
-class TDeviceClock;
-}
-
 namespace trelon::wizard::test {
+
+class TTestClock;
 
 class TRigModbusLink : public TModbusLink {
     Q_OBJECT
   public:
-    TRigModbusLink(rig::TRig& rig, const TDeviceClock& clock, QObject* parent = nullptr);
+    TRigModbusLink(rig::TRig& rig, TTestClock& clock, QObject* parent = nullptr);
 
     // A connection change is reported from the event loop.
     bool Connected() override { return connected_; }
@@ -58,7 +56,7 @@ class TRigModbusLink : public TModbusLink {
 
     rig::TRig& rig_;
     rig::TRigService service_;
-    const TDeviceClock& clock_;
+    TTestClock& clock_;
     bool connected_ = false;
     int address_ = 1;
     int sent_ = 0;

@@ -43,6 +43,9 @@ class TBaseFrame : public QFrame {
     virtual void LoadSettings(const TIniFile& ini);
     // 11. Writes the page's results into the report workbook.
     virtual void WriteReport(TReportWorkbook& book) = 0;
+    // The window is closing: a page stops the work it is running, which then ends its
+    // waits, so that the close can go on.
+    virtual void StopWork() {}
 
     QString GetCaption() const { return caption_; }
     void SetDone(bool done) { done_ = done; }

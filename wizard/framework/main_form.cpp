@@ -321,7 +321,9 @@ bool TMainForm::event(QEvent* event) {
                                                 {pmShowRep, TPageId::RepFrm}};
     for (const auto& [type, id] : messages)
         if (event->type() == type) {
-            ShowPage(pages_.at(id));
+            // A page switch asked for inside a wait (a run's last steps) must not start the
+            // next page's run nested in it: it waits until control is back in the main loop.
+            waits_.RunWhenIdle([this, page = pages_.at(id)] { ShowPage(page); });
             return true;
         }
     return QMainWindow::event(event);
@@ -345,6 +347,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     event->ignore();
     if (closing_) return;
     closing_ = true;
+    for (const auto& [id, page] : pages_) page->StopWork();
     waits_.RunWhenIdle([this] { FinishClose(); });
 }
 

@@ -1,5 +1,5 @@
 // The operator's dialogs of the program: questions and messages as the main window's
-// message boxes.
+// message boxes, the self-closing countdown message and the system's beep.
 #pragma once
 
 #include "operator_dialogs.h"
@@ -10,6 +10,8 @@ class TWidgetDialogs : public TOperatorDialogs {
   public:
     bool Ask(const QString& text) override;
     void Tell(const QString& text) override;
+    bool Timed(const QString& caption, const QString& text, int seconds) override;
+    void Beep() override;
 };
 
 }  // namespace trelon::wizard

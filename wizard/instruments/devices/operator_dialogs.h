@@ -1,5 +1,6 @@
 // What the procedures ask of the operator through the devices' callers: a Yes/No question
-// and a message to acknowledge. The pages answer with dialogs; tests answer as they like.
+// a message to acknowledge, a message that closes itself, and a beep. The pages answer with
+// dialogs; tests answer as they like.
 #pragma once
 
 #include <QString>
@@ -13,6 +14,11 @@ class TOperatorDialogs {
     virtual bool Ask(const QString& text) = 0;
     // A message the operator closes.
     virtual void Tell(const QString& text) = 0;
+    // A message that closes itself with OK after the seconds unless the operator stops its
+    // countdown; true when it closed with OK.
+    virtual bool Timed(const QString& caption, const QString& text, int seconds) = 0;
+    // Calls the operator to the rig before a question.
+    virtual void Beep() {}
 };
 
 }  // namespace trelon::wizard

@@ -1,0 +1,98 @@
+// What the verification procedures keep of a completed run, per channel: the point records
+// they judged and every sample they averaged, at the device clock's time. The report takes
+// its figures from here, and a value a run could not compute stays missing (std::nullopt).
+#pragma once
+
+#include <QtGlobal>
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "sample_stats.h"
+#include "verification_math.h"
+
+namespace trelon::wizard {
+
+inline constexpr int kRecordChannels = 4;
+
+// One sample a run averaged.
+struct TSample {
+    enum class TKind { Flow, Current, Pulses, Volume };
+    qint64 TimeMs = 0;  // device clock
+    TKind Kind = TKind::Flow;
+    double Value = 0;
+};
+
+// A point of the verification by flow rate.
+struct TFlowPoint {
+    double Point = 0;                 // the flow asked for, m3/h
+    std::optional<double> Simulated;  // S, as the simulator reported it during the point
+    TSampleStats Flow;                // averaged flows; points 1 and 2 corrected by the offset
+    std::optional<double> MeanError, MaximumError, MinimumError;
+    std::optional<double> ExpectedCurrent;
+    std::optional<double> MeasuredCurrent, MinimumCurrent, MaximumCurrent;
+    std::optional<double> CurrentError, MinimumCurrentError, MaximumCurrentError;
+    std::vector<TSample> Samples;
+};
+
+struct TFlowRun {
+    int Channel = -1;
+    bool CurrentUsed = false;
+    double CurrentTolerance = kCurrentTolerance;
+    std::optional<TCurrentScale> Scale;
+    double ZeroOffset = 0;  // t: what the channel read too much before the correction
+    std::optional<double> ZeroOffsetRead;  // the channel's offset read back afterwards
+    std::array<TFlowPoint, 3> Points;
+    bool Passed = false;
+};
+
+// A column (one accumulation) of the verification by volume.
+struct TVolumeColumn {
+    std::optional<double> Simulated;  // simulated flow at the end
+    TSampleStats Flow;
+    std::optional<double> FlowError;
+    std::optional<double> SimulatedVolume, MeasuredVolume, VolumeError;
+    std::optional<double> ExpectedCurrent, MeasuredCurrent, MinimumCurrent, MaximumCurrent;
+    std::optional<double> CurrentError;
+    std::optional<qint64> ExpectedPulses, CountedPulses;
+    std::optional<qint64> MinimumPulses, MaximumPulses;
+    std::optional<double> PulseError;
+    int DurationS = 0;  // D, the simulation's length in whole seconds
+    std::vector<TSample> Samples;
+};
+
+struct TVolumeRun {
+    int Channel = -1;
+    bool CurrentUsed = false;
+    double CurrentTolerance = kCurrentTolerance;
+    int Accumulations = 0;  // 3 at a metrologist's workplace, else 1 copied to all columns
+    std::array<TVolumeColumn, 3> Columns;
+    bool Passed = false;
+};
+
+// The calibration of a current slot.
+struct TCurrentCalibration {
+    int Slot = 0;                                   // 0 or 1
+    std::array<std::optional<double>, 4> Measured;  // at 0, 4, 5, 20 mA
+    bool Plausible = false;
+    bool Written = false;
+};
+
+// The zero calibration of a channel.
+struct TZeroCalibration {
+    int Channel = -1;
+    std::array<std::optional<double>, 2> Simulated, Mean, Deviation;
+    std::optional<double> Offset;      // z
+    std::optional<double> OffsetRead;  // read back after the write
+    bool Passed = false;
+};
+
+// The program's archive of the completed runs, per channel.
+struct TVerificationRecords {
+    std::array<std::optional<TFlowRun>, kRecordChannels> Flow;
+    std::array<std::optional<TVolumeRun>, kRecordChannels> Volume;
+    std::array<std::optional<TZeroCalibration>, kRecordChannels> Zero;
+    std::array<std::optional<TCurrentCalibration>, 2> Calibrations;  // per slot
+};
+
+}  // namespace trelon::wizard
