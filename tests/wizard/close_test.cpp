@@ -139,7 +139,8 @@ TEST(Close, WithoutAFlowmeterPageTheProgramSavesAndCloses) {
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("ZRT.ini"));
     TProgramDevices devices;
-    TMainForm form(ProgramPages(devices.Context, devices.Dialogs), {path, dir.path()});
+    TMainForm form(ProgramPages(devices.Context, devices.Records, devices.Dialogs),
+                   {path, dir.path()});
     form.show();
     form.close();
     ASSERT_TRUE(ProcessUntil([&] { return !form.isVisible(); }));

@@ -10,6 +10,7 @@
 
 #include "flowmeter_rig.h"
 #include "main_form.h"
+#include "records.h"
 #include "scripted_dialogs.h"
 
 namespace trelon::wizard {
@@ -54,6 +55,7 @@ class TRigPagesWindow : public TFlowmeterRig {
     static bool SaveScreenshot(QWidget& widget, const QString& fileName);
 
     TScriptedDialogs Dialogs;
+    TVerificationRecords Records;
 
   private:
     QTemporaryDir dir_;

@@ -22,7 +22,9 @@ TPageFactory Make() {
 }
 }  // namespace
 
-TPageTable ProgramPages(TVerificationContext& context, TOperatorDialogs& dialogs) {
+TPageTable ProgramPages(TVerificationContext& context, TVerificationRecords& records,
+                        TOperatorDialogs& dialogs) {
+    (void)records;  // taken by the procedure pages
     return {
         {TPageId::SysFrm, Make<TSysFrm>()},
         {TPageId::SetupFrm, Make<TSetupFrm>()},
