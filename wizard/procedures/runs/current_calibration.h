@@ -42,8 +42,10 @@ class TCurrentCalibrationRun : public TProcedure {
     void Stop() override;
     // Reads the calibration currents and shows the current slot's four.
     bool ReadBack();
-    // The flowmeter left the device table: the calibration's queries are forgotten.
-    void ForgetQueries() { commands_.Forget(); }
+    // A link left the device table: the calibration's queries on it are forgotten.
+    void ForgetQueries(const QObject* link) {
+        if (link && commands_.Link() == link) commands_.Forget();
+    }
 
     // The nominal current of a point as the operator reads it: "0", "4", "5", "20".
     static QString PointText(int point);
