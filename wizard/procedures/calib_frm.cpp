@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -14,6 +13,7 @@
 #include "controls.h"
 #include "current_calibration.h"
 #include "main_form.h"
+#include "point_progress.h"
 #include "value_text.h"
 
 namespace trelon::wizard {
@@ -48,7 +48,7 @@ TCalibFrm::TCalibFrm(TVerificationContext& context, TVerificationRecords& record
     connect(
         &run, &TCurrentCalibrationRun::PointStatus, this,
         [this](int point, const QString& text) { pointStatuses_[size_t(point)]->setText(text); });
-    connect(&run, &TProcedure::ProgressChanged, this, &TCalibFrm::ShowProgress);
+    connect(&run, &TProcedure::ProgressChanged, progress_, &TPointProgress::Show);
     connect(&run, &TProcedure::BusyChanged, this, &TCalibFrm::UpdateEnabled);
     connect(&run, &TProcedure::RunningChanged, btnStop_, &QWidget::setEnabled);
     connect(&run, &TProcedure::NavigationChanged, this, &TCalibFrm::ShowNavigation);
@@ -117,8 +117,7 @@ QGroupBox* TCalibFrm::BuildPoints() {
         pointValues_[size_t(point)] = value;
         pointStatuses_[size_t(point)] = status;
     }
-    progress_ = Named(new QProgressBar(gbPoints_), "pbPoint", QStringLiteral("Точка"));
-    progress_->setVisible(false);
+    progress_ = Named(new TPointProgress(gbPoints_), "pbPoint", QStringLiteral("Точка"));
     btnStop_ = Named(new QPushButton(QStringLiteral("Стоп"), gbPoints_), "btnStop");
     btnStop_->setEnabled(false);
     btnReadBack_ = Named(new QPushButton(QStringLiteral("R"), gbPoints_), "btnReadBack",
@@ -153,12 +152,6 @@ void TCalibFrm::ShowPointsCleared() {
         pointValues_[point]->clear();
         pointStatuses_[point]->clear();
     }
-}
-
-void TCalibFrm::ShowProgress(int position, int maximum) {
-    progress_->setVisible(maximum > 0);
-    progress_->setRange(0, std::max(maximum, 1));
-    progress_->setValue(position);
 }
 
 void TCalibFrm::UpdateEnabled() {

@@ -13,13 +13,13 @@ class QButtonGroup;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QProgressBar;
 class QPushButton;
 
 namespace trelon::wizard {
 
 class TCurrentCalibrationRun;
 class TOperatorDialogs;
+class TPointProgress;
 class TVerificationContext;
 struct TVerificationRecords;
 
@@ -45,7 +45,6 @@ class TCalibFrm : public TBaseFrame {
     QGroupBox* BuildPoints();
     void ShowSlots(int type1, int type2, int currentSlot);
     void ShowPointsCleared();
-    void ShowProgress(int position, int maximum);
     void ShowNavigation(bool prev, bool next);
     void ShowHint(const QString& hint);
     // What may be clicked, from the run's state.
@@ -60,7 +59,7 @@ class TCalibFrm : public TBaseFrame {
     QGroupBox* gbPoints_;
     std::array<QLineEdit*, 4> pointValues_{};
     std::array<QLabel*, 4> pointStatuses_{};
-    QProgressBar* progress_;
+    TPointProgress* progress_;
     QPushButton* btnStop_;
     QPushButton* btnReadBack_;
 };

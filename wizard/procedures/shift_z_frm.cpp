@@ -5,7 +5,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -14,6 +13,7 @@
 #include "controls.h"
 #include "main_form.h"
 #include "operator_log.h"
+#include "point_progress.h"
 #include "setup_run.h"
 #include "value_text.h"
 #include "zero_calibration.h"
@@ -56,7 +56,7 @@ TShiftZFrm::TShiftZFrm(TVerificationContext& context, TVerificationRecords& reco
             [this](double flow) { edtSimulated_->setText(DecimalText(flow)); });
     connect(&run, &TZeroCalibrationRun::OffsetShown, this,
             [this](double offset) { lblOffset_->setText(DecimalText(offset)); });
-    connect(&run, &TProcedure::ProgressChanged, this, &TShiftZFrm::ShowProgress);
+    connect(&run, &TProcedure::ProgressChanged, progress_, &TPointProgress::Show);
     connect(&run, &TProcedure::BusyChanged, this, &TShiftZFrm::UpdateEnabled);
     connect(&run, &TProcedure::RunningChanged, btnStop_, &QWidget::setEnabled);
     connect(&run, &TProcedure::NavigationChanged, this, &TShiftZFrm::ShowNavigation);
@@ -97,8 +97,7 @@ void TShiftZFrm::BuildControls() {
     view_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     view_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     view_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    progress_ = Named(new QProgressBar(this), "pbPoint", QStringLiteral("Точка"));
-    progress_->setVisible(false);
+    progress_ = Named(new TPointProgress(this), "pbPoint", QStringLiteral("Точка"));
     btnStart_ = Named(new QPushButton(QStringLiteral("Расчет смещения нуля"), this), "btnStart");
     btnStop_ = Named(new QPushButton(QStringLiteral("стоп"), this), "btnStop");
     btnStop_->setEnabled(false);
@@ -125,12 +124,6 @@ void TShiftZFrm::ShowChannel(int channel) {
 void TShiftZFrm::ShowMode(int mode) {
     if (mode >= fz::fmUnknown && mode <= fz::fmWorkingToVerification)
         lblMode_->setText(SetupModeText(mode));
-}
-
-void TShiftZFrm::ShowProgress(int position, int maximum) {
-    progress_->setVisible(maximum > 0);
-    progress_->setRange(0, std::max(maximum, 1));
-    progress_->setValue(position);
 }
 
 // The run is started by the setup page's command as well: the wizard's navigation follows

@@ -9,7 +9,6 @@
 
 class QLabel;
 class QLineEdit;
-class QProgressBar;
 class QPushButton;
 class QTableView;
 
@@ -17,6 +16,7 @@ namespace trelon::wizard {
 
 class TFlowmeter;
 class TOperatorDialogs;
+class TPointProgress;
 class TVerificationContext;
 class TZeroCalibrationRun;
 class TZeroGridModel;
@@ -47,7 +47,6 @@ class TShiftZFrm : public TBaseFrame {
 
   private:
     void BuildControls();
-    void ShowProgress(int position, int maximum);
     void ShowNavigation(bool prev, bool next);
     void UpdateEnabled();
 
@@ -63,7 +62,7 @@ class TShiftZFrm : public TBaseFrame {
     QLineEdit* edtSimulated_;
     QLineEdit* edtMeasured_;
     QTableView* view_;
-    QProgressBar* progress_;
+    TPointProgress* progress_;
     QPushButton* btnStart_;
     QPushButton* btnStop_;
 };
