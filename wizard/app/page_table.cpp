@@ -24,17 +24,18 @@ TPageFactory Make() {
 
 TPageTable ProgramPages(TVerificationContext& context, TVerificationRecords& records,
                         TOperatorDialogs& dialogs) {
-    (void)records;  // taken by the procedure pages
     return {
         {TPageId::SysFrm, Make<TSysFrm>()},
         {TPageId::SetupFrm, Make<TSetupFrm>()},
         {TPageId::FzFrm, [&context] { return new TFzFrm(context); }},
-        {TPageId::CalibFrm, Make<TCalibFrm>()},
+        {TPageId::CalibFrm,
+         [&context, &records, &dialogs] { return new TCalibFrm(context, records, dialogs); }},
         {TPageId::SetFzFrm, [&context, &dialogs] { return new TSetFzFrm(context, dialogs); }},
         {TPageId::StabilFrm, Make<TStabilFrm>()},
         {TPageId::PoverVFrm, Make<TPoverVFrm>()},
         {TPageId::RepFrm, Make<TRepFrm>()},
-        {TPageId::ShiftZFrm, Make<TShiftZFrm>()},
+        {TPageId::ShiftZFrm,
+         [&context, &records, &dialogs] { return new TShiftZFrm(context, records, dialogs); }},
         {TPageId::ImrFrm, [&context] { return new TImrFrm(context); }},
         {TPageId::IptFrm, [&context, &dialogs] { return new TIptFrm(context, dialogs); }},
         {TPageId::UsiFrm, [&context, &dialogs] { return new TUsiFrm(context, dialogs); }},

@@ -85,6 +85,7 @@ struct TZeroCalibration {
     std::optional<double> Offset;      // z
     std::optional<double> OffsetRead;  // read back after the write
     bool Passed = false;
+    std::vector<TSample> Samples;
 };
 
 // The program's archive of the completed runs, per channel.

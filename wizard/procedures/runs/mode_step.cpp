@@ -1,0 +1,22 @@
+#include "mode_step.h"
+
+#include "fz_flowmeter.h"
+#include "operator_log.h"
+
+namespace trelon::wizard {
+
+bool EnterMode(TFlowmeter& flowmeter, TOperatorLog& log, bool verification,
+               const std::function<void()>& waiting) {
+    const int target = verification ? fz::fmVerification : fz::fmWorking;
+    // The mode last stored may be old: the flowmeter is asked.
+    if (!flowmeter.ReadMode()) return false;
+    if (flowmeter.Values().Mode == target) return true;
+    if (!flowmeter.WriteMode(verification)) {
+        log.AddLog(QStringLiteral("Команда \"смена режима прибора\" не прошла"));
+        return false;
+    }
+    if (waiting) waiting();
+    return flowmeter.WaitForMode(verification) && flowmeter.Values().Mode == target;
+}
+
+}  // namespace trelon::wizard
