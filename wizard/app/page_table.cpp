@@ -24,14 +24,14 @@ TPageFactory Make() {
 
 TPageTable ProgramPages(TVerificationContext& context, TVerificationRecords& records,
                         TOperatorDialogs& dialogs) {
-    (void)records;  // taken by the procedure pages
     return {
         {TPageId::SysFrm, Make<TSysFrm>()},
         {TPageId::SetupFrm, Make<TSetupFrm>()},
         {TPageId::FzFrm, [&context] { return new TFzFrm(context); }},
         {TPageId::CalibFrm, Make<TCalibFrm>()},
         {TPageId::SetFzFrm, [&context, &dialogs] { return new TSetFzFrm(context, dialogs); }},
-        {TPageId::StabilFrm, Make<TStabilFrm>()},
+        {TPageId::StabilFrm,
+         [&context, &records, &dialogs] { return new TStabilFrm(context, records, dialogs); }},
         {TPageId::PoverVFrm, Make<TPoverVFrm>()},
         {TPageId::RepFrm, Make<TRepFrm>()},
         {TPageId::ShiftZFrm, Make<TShiftZFrm>()},
