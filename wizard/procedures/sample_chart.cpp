@@ -33,6 +33,25 @@ QAreaSeries* Band(const QString& name, const QColor& fill) {
     return area;
 }
 
+// At most about maxPoints of a long trace, as a chart a few hundred pixels wide can show
+// them: each bucket of samples keeps its lowest and its highest, in time order, so spikes
+// stay visible.
+QList<QPointF> Thinned(const QList<QPointF>& points, int maxPoints) {
+    if (points.size() <= maxPoints) return points;
+    const qsizetype bucket = (points.size() + maxPoints / 2 - 1) / (maxPoints / 2);
+    QList<QPointF> thinned;
+    thinned.reserve(maxPoints + 2);
+    for (qsizetype begin = 0; begin < points.size(); begin += bucket) {
+        const auto first = points.begin() + begin;
+        const auto last = points.begin() + std::min(begin + bucket, points.size());
+        const auto [low, high] = std::minmax_element(
+            first, last, [](const QPointF& a, const QPointF& b) { return a.y() < b.y(); });
+        thinned.append(low < high ? *low : *high);
+        if (low != high) thinned.append(low < high ? *high : *low);
+    }
+    return thinned;
+}
+
 void SetBand(QAreaSeries* area, double x0, double x1, double low, double high) {
     area->upperSeries()->replace({{x0, high}, {x1, high}});
     area->lowerSeries()->replace({{x0, low}, {x1, low}});
@@ -136,12 +155,12 @@ void TSampleChart::Refresh() {
     dirty_ = false;
     ++repaints_;
     time_->setRange(0, totalS_);
-    flowSeries_->replace(flow_);
+    flowSeries_->replace(Thinned(flow_, kDrawnPoints));
     simulatedSeries_->replace({{0, simulated_}, {double(totalS_), simulated_}});
     DrawFlowAxis();
     if (currentShown_) {
-        currentSeries_->replace(current_);
-        expectedSeries_->replace(expected_);
+        currentSeries_->replace(Thinned(current_, kDrawnPoints));
+        expectedSeries_->replace(Thinned(expected_, kDrawnPoints));
         DrawCurrentAxis();
     }
 }

@@ -24,6 +24,7 @@ class TSampleChart : public QWidget {
     Q_OBJECT
   public:
     static constexpr int kRepaintMs = 250;
+    static constexpr int kDrawnPoints = 1000;  // per curve; longer traces are thinned
 
     explicit TSampleChart(QWidget* parent = nullptr);
 
