@@ -105,6 +105,18 @@ TEST_F(FlowVerificationOnRig, AFailingChannelFailsItsVerdictAndTheOthersPass) {
     EXPECT_EQ(verification_.LastCompletedChannel(), 0);
 }
 
+TEST_F(FlowVerificationOnRig, NoAtTheConnectionPromptEndsTheRunDoneOnlyAwayFromTheMetrologist) {
+    for (const bool metrolog : {true, false}) {
+        verification_.Options().PlaceMetrolog = metrolog;
+        dialogs_.Answers = {false};
+        SetHolding(0xC2D0, 0.25);
+        EXPECT_FALSE(verification_.Run());
+        EXPECT_EQ(verification_.IsDone(), !metrolog);
+        EXPECT_EQ(RigZeroOffset(0), 0.25);  // nothing written
+        EXPECT_EQ(rig_.Simulator().Flow(), 0.0);
+    }
+}
+
 TEST_F(FlowVerificationOnRig, StopInTheMiddleOfAPointEndsTheRunWithTheSimulatorStopped) {
     AtPoint(2, [this] { verification_.Stop(); });
     EXPECT_FALSE(verification_.Run());

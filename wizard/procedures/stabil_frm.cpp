@@ -49,7 +49,7 @@ TStabilFrm::TStabilFrm(TVerificationContext& context, TVerificationRecords& reco
     BuildControls();
     ConnectRun();
     ApplySettings(TFlowSettings{});
-    ShowBusy(false);
+    ShowButtons(false);
 }
 
 void TStabilFrm::BuildControls() {
@@ -120,6 +120,8 @@ void TStabilFrm::ConnectRun() {
     TFlowmeter& fz = context_.Flowmeter();
     connect(&fz, &TFlowmeter::ShowChannel, this, &TStabilFrm::ShowChannel);
     connect(&fz, &TFlowmeter::ShowMode, this, &TStabilFrm::ShowMode);
+    connect(&fz, &TDevice::ConnectedChanged, this,
+            [this] { ShowButtons(verification_->IsBusy()); });
     connect(v, &TProcedure::BusyChanged, this, &TStabilFrm::ShowBusy);
     connect(v, &TProcedure::NavigationChanged, this, &TStabilFrm::ShowNavigation);
     connect(v, &TProcedure::HintChanged, this, [this](const QString& hint) {
@@ -175,6 +177,11 @@ void TStabilFrm::ShowBusy(bool busy) {
         verification_->SetDone(IsDone());
     else
         SetDone(verification_->IsDone());
+    ShowButtons(busy);
+}
+
+// Start needs the flowmeter's link; Stop and the settings belong to a run and to no run.
+void TStabilFrm::ShowButtons(bool busy) {
     btnStart_->setEnabled(!busy && context_.Flowmeter().IsConnected());
     btnStop_->setEnabled(busy);
     btnSetup_->setEnabled(!busy);

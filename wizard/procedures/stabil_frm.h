@@ -57,6 +57,7 @@ class TStabilFrm : public TBaseFrame {
     void ConnectRun();
     void ApplySettings(const TFlowSettings& settings);
     void ShowBusy(bool busy);
+    void ShowButtons(bool busy);
     void ShowNavigation(bool prev, bool next);
 
     TVerificationContext& context_;
