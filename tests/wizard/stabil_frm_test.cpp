@@ -146,9 +146,9 @@ TEST_F(StabilFrmOnRig, EnteringRunsTheVerificationAndShowsItsResults) {
     EXPECT_TRUE(Form().PrevEnabled());
     EXPECT_TRUE(Child<QPushButton>(Page(), "btnStart")->isEnabled());
     EXPECT_FALSE(Child<QPushButton>(Page(), "btnStop")->isEnabled());
-    EXPECT_EQ(Child<QLabel>(Page(), "lblChannel")->text(), QStringLiteral("Первый"));
-    EXPECT_EQ(Child<QLabel>(Page(), "lblMode")->text(), QStringLiteral("Поверка"));
-    EXPECT_NE(Child<QLabel>(Page(), "lblZeroOffset")->text(), QStringLiteral("0"));
+    EXPECT_EQ(Child<QLabel>(Page(), "lblStabilChannel")->text(), QStringLiteral("Первый"));
+    EXPECT_EQ(Child<QLabel>(Page(), "lblStabilMode")->text(), QStringLiteral("Поверка"));
+    EXPECT_NE(Child<QLabel>(Page(), "lblStabilZeroOffset")->text(), QStringLiteral("0"));
     const TFlowResultsModel& model = Page().Results();
     ASSERT_EQ(model.rowCount(), TFlowResultsModel::kFlowRows);
     for (int column = 1; column <= 3; ++column)

@@ -61,10 +61,10 @@ void TStabilFrm::BuildControls() {
         return value;
     };
     auto* labels = new QGridLayout;
-    lblChannel_ = labelled(labels, 0, QStringLiteral("Текущий канал:"), "lblChannel");
-    lblMode_ = labelled(labels, 1, QStringLiteral("Текущий режим:"), "lblMode");
+    lblChannel_ = labelled(labels, 0, QStringLiteral("Текущий канал:"), "lblStabilChannel");
+    lblMode_ = labelled(labels, 1, QStringLiteral("Текущий режим:"), "lblStabilMode");
     lblZeroOffset_ =
-        labelled(labels, 2, QStringLiteral("Расчитанное смещение нуля:"), "lblZeroOffset");
+        labelled(labels, 2, QStringLiteral("Расчитанное смещение нуля:"), "lblStabilZeroOffset");
     lblZeroOffset_->setText(QStringLiteral("0"));
     labels->setColumnStretch(2, 1);
 
@@ -76,8 +76,8 @@ void TStabilFrm::BuildControls() {
     grid_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     grid_->setMinimumHeight(grid_->verticalHeader()->defaultSectionSize() * 11 + 4);
 
-    gbCurrent_ = Named(new QGroupBox(QStringLiteral("Ток, мА"), this), "gbCurrent");
-    edtCurrent_ = Named(new QLineEdit(gbCurrent_), "edtCurrent", QStringLiteral("Ток, мА"));
+    gbCurrent_ = Named(new QGroupBox(QStringLiteral("Ток, мА"), this), "gbStabilCurrent");
+    edtCurrent_ = Named(new QLineEdit(gbCurrent_), "edtStabilCurrent", QStringLiteral("Ток, мА"));
     edtCurrent_->setReadOnly(true);
     (new QHBoxLayout(gbCurrent_))->addWidget(edtCurrent_);
     gbCurrent_->setVisible(false);
