@@ -92,7 +92,7 @@ TEST_F(VolumeVerificationOnRig, AGoodChannelPasses) {
             EXPECT_LT(column.FlowError.value_or(99), 0.8);
             EXPECT_GT(column.MeasuredVolume.value_or(0), 9.9);
             EXPECT_EQ(column.CurrentError.has_value(), c.Current);
-            if (c.Current) EXPECT_LT(*column.CurrentError, 0.5);
+            EXPECT_LT(column.CurrentError.value_or(0), 0.5);
             EXPECT_GT(column.Flow.Count(), 0);
         }
         // One accumulation fills all three columns alike; three are three.
