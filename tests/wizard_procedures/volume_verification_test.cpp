@@ -57,33 +57,35 @@ TEST_F(VolumeVerificationOnRig, AGoodChannelPasses) {
     struct TCase {
         bool PlaceMetrolog;
         bool Current;
+        int Channel;
         const char* Prompt;
     };
     const TCase cases[] = {
-        {false, true,
+        {false, true, 0,
          "Старт поверки: Подключите канал 1 расходомера к ИМР,\rподключите токовый выход слота 1 "
          "ко входу ИПТ №1\rподключите импульсный выход ко входу УСИ №1."},
-        {true, false,
-         "Старт поверки: Подключите канал 1 расходомера к ИМР.\r(токовый выход не задействован),"
+        {true, false, 3,
+         "Старт поверки: Подключите канал 4 расходомера к ИМР.\r(токовый выход не задействован),"
          "\rподключите импульсный выход ко входу УСИ №1."},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(c.PlaceMetrolog);
+        SCOPED_TRACE(c.Channel);
         if (c.Current) {
             UseSlotCurrent();
         } else {
             ASSERT_EQ(context_.SelectCurrentSource(kNoCurrent), QString());
         }
         run_.Options().PlaceMetrolog = c.PlaceMetrolog;
+        ASSERT_TRUE(fz_.SetChannel(c.Channel) && fz_.ReadCurrentChannel());  // as the setup page
         dialogs_.TimedMessages.clear();
         pages_.clear();
 
         ASSERT_TRUE(run_.Start());
-        ASSERT_TRUE(records_.Volume[0]);
-        const TVolumeRun& done = *records_.Volume[0];
+        ASSERT_TRUE(records_.Volume[size_t(c.Channel)]);
+        const TVolumeRun& done = *records_.Volume[size_t(c.Channel)];
         EXPECT_TRUE(done.Passed);
         EXPECT_TRUE(run_.IsDone());
-        EXPECT_EQ(run_.LastChannel(), 0);
+        EXPECT_EQ(run_.LastChannel(), c.Channel);
         EXPECT_EQ(done.Accumulations, c.PlaceMetrolog ? 3 : 1);
         EXPECT_EQ(done.CurrentUsed, c.Current);
         for (const TVolumeColumn& column : done.Columns) {

@@ -24,7 +24,6 @@ TPageFactory Make() {
 
 TPageTable ProgramPages(TVerificationContext& context, TVerificationRecords& records,
                         TOperatorDialogs& dialogs) {
-    (void)records;  // taken by the procedure pages
     return {
         {TPageId::SysFrm, Make<TSysFrm>()},
         {TPageId::SetupFrm, Make<TSetupFrm>()},
@@ -32,7 +31,8 @@ TPageTable ProgramPages(TVerificationContext& context, TVerificationRecords& rec
         {TPageId::CalibFrm, Make<TCalibFrm>()},
         {TPageId::SetFzFrm, [&context, &dialogs] { return new TSetFzFrm(context, dialogs); }},
         {TPageId::StabilFrm, Make<TStabilFrm>()},
-        {TPageId::PoverVFrm, Make<TPoverVFrm>()},
+        {TPageId::PoverVFrm,
+         [&context, &records, &dialogs] { return new TPoverVFrm(context, records, dialogs); }},
         {TPageId::RepFrm, Make<TRepFrm>()},
         {TPageId::ShiftZFrm, Make<TShiftZFrm>()},
         {TPageId::ImrFrm, [&context] { return new TImrFrm(context); }},
