@@ -66,7 +66,7 @@ TEST_F(PoverVFrmOnRig, EnteringRunsTheVerificationAndShowsItsColumns) {
     EXPECT_EQ(Control<QLineEdit>("EdtVIzm")->text(), Cell(TRow::rowMeasuredVolume, 0).toString());
     EXPECT_FALSE(Control<QLineEdit>("EdtVImit")->text().isEmpty());
     EXPECT_TRUE(Control<QGroupBox>("gbUsi")->isVisible());  // away from a metrologist
-    EXPECT_FALSE(Control<QGroupBox>("gbCurrent")->isVisible());
+    EXPECT_FALSE(Control<QGroupBox>("gbTok")->isVisible());
     EXPECT_TRUE(SaveScreenshot(Form(), QStringLiteral("pover_v_frm.png")));
 
     // Entered again on the same channel, a done page does not run again.

@@ -83,8 +83,8 @@ TPoverVFrm::TPoverVFrm(TVerificationContext& context, TVerificationRecords& reco
 }
 
 void TPoverVFrm::BuildControls() {
-    lblChannel_ = Named(new QLabel(this), "lblChannel", QStringLiteral("Текущий канал"));
-    lblMode_ = Named(new QLabel(this), "lblMode", QStringLiteral("Текущий режим"));
+    lblChannel_ = Named(new QLabel(this), "lblKanal", QStringLiteral("Текущий канал"));
+    lblMode_ = Named(new QLabel(this), "lblRegim", QStringLiteral("Текущий режим"));
     SetBold(lblChannel_);
     SetBold(lblMode_);
     lblWarning_ = Named(new QLabel(this), "lblWarning", QStringLiteral("Предупреждение"));
@@ -102,7 +102,7 @@ void TPoverVFrm::BuildControls() {
     edtMeasuredVolume_ = ReadOnlyEdit(this, "EdtVIzm", QStringLiteral("Объем измеренный, м3"));
     edtCurrent_ = ReadOnlyEdit(this, "EdtI", QStringLiteral("Ток, мА"));
     edtPulse_ = ReadOnlyEdit(this, "EdtImp", QStringLiteral("Импульсы"));
-    gbCurrent_ = DisplayGroup(this, "gbCurrent", edtCurrent_->accessibleName(), edtCurrent_);
+    gbCurrent_ = DisplayGroup(this, "gbTok", edtCurrent_->accessibleName(), edtCurrent_);
     gbCurrent_->setVisible(false);
     gbPulse_ = DisplayGroup(this, "gbPulse", edtPulse_->accessibleName(), edtPulse_);
     gbPulse_->setVisible(false);
