@@ -1,0 +1,239 @@
+#include "pover_v_frm.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "context.h"
+#include "controls.h"
+#include "ini_file.h"
+#include "main_form.h"
+#include "page_messages.h"
+#include "procedure_labels.h"
+#include "result_cells.h"
+#include "setup_pover_v_form.h"
+#include "value_text.h"
+#include "volume_results_model.h"
+
+namespace trelon::wizard {
+
+namespace {
+
+const std::string kSection = "PoverVFrm";
+
+QLineEdit* ReadOnlyEdit(QWidget* parent, const char* name, const QString& caption) {
+    auto* edit = Named(new QLineEdit(parent), name, caption);
+    edit->setReadOnly(true);
+    return edit;
+}
+
+// A group with one read-only display.
+QGroupBox* DisplayGroup(QWidget* parent, const char* name, const QString& caption,
+                        QLineEdit* edit) {
+    auto* group = Named(new QGroupBox(caption, parent), name);
+    (new QHBoxLayout(group))->addWidget(edit);
+    return group;
+}
+
+QString OptionalText(const std::optional<double>& value) {
+    return value ? DecimalText(*value) : QString();
+}
+
+}  // namespace
+
+TPoverVFrm::TPoverVFrm(TVerificationContext& context, TVerificationRecords& records,
+                       TOperatorDialogs& dialogs, QWidget* parent)
+    : TBaseFrame(parent), context_(context), run_(context, records, dialogs) {
+    SetFrameName(QStringLiteral("PoverVFrm"));
+    SetCaption(QStringLiteral("Поверка по объему"));
+    results_ = new TVolumeResultsModel(run_, this);
+    BuildControls();
+    setupForm_ = new TSetupPoverVForm(this);
+
+    TFlowmeter& fz = context_.Flowmeter();
+    connect(&fz, &TFlowmeter::ShowChannel, this, &TPoverVFrm::ShowChannel);
+    connect(&fz, &TFlowmeter::ShowMode, this, &TPoverVFrm::ShowMode);
+    connect(&fz, &TDevice::ConnectedChanged, this, [this] { ShowBusy(run_.IsBusy()); });
+    connect(&run_, &TVolumeVerification::Changed, this, &TPoverVFrm::Repaint);
+    connect(&run_, &TVolumeVerification::CurrentUsedChanged, gbCurrent_, &QWidget::setVisible);
+    connect(&run_, &TProcedure::BusyChanged, this, &TPoverVFrm::ShowBusy);
+    connect(&run_, &TProcedure::ProgressChanged, this, &TPoverVFrm::ShowProgress);
+    connect(&run_, &TProcedure::HintChanged, this, [](const QString& hint) {
+        if (TMainForm* form = MainForm()) form->SetHint(hint);
+    });
+    connect(&run_, &TProcedure::NavigationChanged, this, [](bool prev, bool next) {
+        if (TMainForm* form = MainForm()) {
+            form->SetPrevEnabled(prev);
+            form->SetNextEnabled(next);
+        }
+    });
+    connect(&run_, &TProcedure::PageRequested, this, [](TNextPage) { PostPageMessage(pmShowRep); });
+    ShowChannel(fz.Values().CurrentChannel);
+    ShowMode(fz.Values().Mode);
+    ShowBusy(false);
+    Repaint();
+}
+
+void TPoverVFrm::BuildControls() {
+    lblChannel_ = Named(new QLabel(this), "lblKanal", QStringLiteral("Текущий канал"));
+    lblMode_ = Named(new QLabel(this), "lblRegim", QStringLiteral("Текущий режим"));
+    SetBold(lblChannel_);
+    SetBold(lblMode_);
+    lblWarning_ = Named(new QLabel(this), "lblWarning", QStringLiteral("Предупреждение"));
+    SetTextColor(lblWarning_, Qt::red);
+    sgResults_ = Named(new QTableView(this), "sgResults", QStringLiteral("Результаты"));
+    sgResults_->setModel(results_);
+    sgResults_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sgResults_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // All fourteen rows without scrolling.
+    sgResults_->setMinimumHeight(
+        sgResults_->verticalHeader()->defaultSectionSize() * TVolumeResultsModel::kRows +
+        sgResults_->horizontalHeader()->sizeHint().height() + 2 * sgResults_->frameWidth());
+
+    edtSimulatedVolume_ = ReadOnlyEdit(this, "EdtVImit", QStringLiteral("Объем имитируемый, м3"));
+    edtMeasuredVolume_ = ReadOnlyEdit(this, "EdtVIzm", QStringLiteral("Объем измеренный, м3"));
+    edtCurrent_ = ReadOnlyEdit(this, "EdtI", QStringLiteral("Ток, мА"));
+    edtPulse_ = ReadOnlyEdit(this, "EdtImp", QStringLiteral("Импульсы"));
+    gbCurrent_ = DisplayGroup(this, "gbTok", edtCurrent_->accessibleName(), edtCurrent_);
+    gbCurrent_->setVisible(false);
+    gbPulse_ = DisplayGroup(this, "gbPulse", edtPulse_->accessibleName(), edtPulse_);
+    gbPulse_->setVisible(false);
+    progress_ = Named(new QProgressBar(this), "ProgressBar", QStringLiteral("Ход накопления"));
+    btnStart_ = Named(new QPushButton(QStringLiteral("Поверка по объему"), this), "BtnStart");
+    btnStop_ = Named(new QPushButton(QStringLiteral("стоп"), this), "BtnStop");
+    btnSetup_ = Named(new QPushButton(QStringLiteral("Настройка"), this), "BtnSetup");
+
+    auto* labels = new QGridLayout;
+    labels->addWidget(new QLabel(QStringLiteral("Текущий канал:"), this), 0, 0);
+    labels->addWidget(lblChannel_, 0, 1);
+    labels->addWidget(new QLabel(QStringLiteral("Текущий режим:"), this), 1, 0);
+    labels->addWidget(lblMode_, 1, 1);
+    labels->setColumnStretch(2, 1);
+    auto* displays = new QHBoxLayout;
+    displays->addWidget(
+        DisplayGroup(this, "gbVImit", edtSimulatedVolume_->accessibleName(), edtSimulatedVolume_));
+    displays->addWidget(
+        DisplayGroup(this, "gbVIzm", edtMeasuredVolume_->accessibleName(), edtMeasuredVolume_));
+    displays->addWidget(gbCurrent_);
+    displays->addWidget(gbPulse_);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btnStart_);
+    buttons->addWidget(btnStop_);
+    buttons->addStretch(1);
+    buttons->addWidget(btnSetup_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(labels);
+    layout->addWidget(sgResults_, 1);
+    layout->addLayout(displays);
+    layout->addWidget(BuildPulseCounts());
+    layout->addWidget(lblWarning_);
+    layout->addWidget(progress_);
+    layout->addLayout(buttons);
+
+    connect(btnStart_, &QPushButton::clicked, this, &TPoverVFrm::RunAuto);
+    connect(btnStop_, &QPushButton::clicked, &run_, &TVolumeVerification::Stop);
+    connect(btnSetup_, &QPushButton::clicked, this, &TPoverVFrm::ShowSetup);
+}
+
+QGroupBox* TPoverVFrm::BuildPulseCounts() {
+    gbUsi_ = Named(new QGroupBox(QStringLiteral("Импульсы из УСИ:"), this), "gbUsi");
+    sgUsi_ = Named(new QTableWidget(1, 4, gbUsi_), "sgUsi", QStringLiteral("Импульсы из УСИ"));
+    sgUsi_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sgUsi_->verticalHeader()->hide();
+    sgUsi_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    sgUsi_->setFixedHeight(sgUsi_->horizontalHeader()->sizeHint().height() +
+                           sgUsi_->verticalHeader()->defaultSectionSize() + 4);
+    for (int in = 0; in < 4; ++in) sgUsi_->setItem(0, in, new QTableWidgetItem);
+    (new QHBoxLayout(gbUsi_))->addWidget(sgUsi_);
+    return gbUsi_;
+}
+
+void TPoverVFrm::ShowChannel(int channel) {
+    shownChannel_ = channel;
+    lblChannel_->setText(ChannelLabelText(channel));
+}
+
+void TPoverVFrm::ShowMode(int mode) {
+    if (const std::optional<QString> text = ModeLabelText(mode)) lblMode_->setText(*text);
+}
+
+void TPoverVFrm::Repaint() {
+    const TVolumeDisplay& shown = run_.Display();
+    results_->Refresh();
+    edtSimulatedVolume_->setText(OptionalText(shown.SimulatedVolume));
+    edtMeasuredVolume_->setText(OptionalText(shown.Volume));
+    edtCurrent_->setText(OptionalText(shown.Current));
+    edtPulse_->setText(DecimalText(shown.Pulses));
+    lblWarning_->setText(DisplayLines(shown.Warning));
+    for (int in = 0; in < 4; ++in)
+        sgUsi_->item(0, in)->setText(QString::number(shown.Counts[size_t(in)]));
+}
+
+void TPoverVFrm::ShowBusy(bool busy) {
+    btnStart_->setEnabled(!busy && context_.Flowmeter().IsConnected());
+    btnStop_->setEnabled(busy);
+    btnSetup_->setEnabled(!busy);
+}
+
+void TPoverVFrm::ShowProgress(int position, int maximum) {
+    progress_->setMaximum(std::max(maximum, 1));
+    progress_->setValue(position);
+}
+
+void TPoverVFrm::ShowSetup() {
+    if (run_.IsBusy()) return;
+    setupForm_->SetSettings(run_.Settings());
+    if (setupForm_->exec() != QDialog::Accepted) return;
+    if (const std::optional<TVolumeSettings> settings = setupForm_->Settings())
+        run_.Settings() = *settings;
+}
+
+void TPoverVFrm::Enter(QWidget* container) {
+    TBaseFrame::Enter(container);
+    TMainForm* form = MainForm();
+    gbUsi_->setVisible(form && !form->Params().PlaceMetrolog);
+    ShowBusy(run_.IsBusy());
+    if (!IsDone() || run_.LastChannel() != context_.Flowmeter().Values().CurrentChannel) RunAuto();
+    if (form) form->SetNextEnabled(true);
+}
+
+bool TPoverVFrm::IsReady() {
+    return context_.Flowmeter().IsConnected() && context_.Simulator().IsConnected() &&
+           !run_.IsBusy();
+}
+
+bool TPoverVFrm::RunAuto() {
+    if (run_.IsBusy()) return false;
+    if (TMainForm* form = MainForm()) {
+        const TProgramParams& params = form->Params();
+        run_.Options() = {params.PlaceMetrolog, params.DialogDelay, params.RepPath};
+    }
+    const bool completed = run_.Start();
+    SetDone(run_.IsDone());
+    return completed;
+}
+
+void TPoverVFrm::SaveSettings(TIniFile& ini) {
+    const TVolumeSettings& s = run_.Settings();
+    ini.WriteFloat(kSection, "Rashod", s.Rashod);
+    ini.WriteFloat(kSection, "Objem", s.Objem);
+    ini.WriteFloat(kSection, "CountStepSZ", s.CountStepSZ);
+}
+
+void TPoverVFrm::LoadSettings(const TIniFile& ini) {
+    const TVolumeSettings defaults;
+    TVolumeSettings& s = run_.Settings();
+    s.Rashod = ini.ReadFloat(kSection, "Rashod", defaults.Rashod);
+    s.Objem = ini.ReadFloat(kSection, "Objem", defaults.Objem);
+    s.CountStepSZ = int(ini.ReadInteger(kSection, "CountStepSZ", defaults.CountStepSZ));
+}
+
+}  // namespace trelon::wizard

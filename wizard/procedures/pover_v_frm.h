@@ -1,0 +1,85 @@
+// TPoverVFrm "Поверка по объему": the seventh wizard page. It shows the verification by
+// volume of the flowmeter's current channel: the results grid of its three columns, the
+// simulated and measured volumes, the current, the pulse counter's counts (only away from
+// a metrologist's workplace), a warning when no pulses arrive, and the progress of the
+// accumulation. Entering it runs the verification unless it is done for the channel shown;
+// a completed run hands over to the report page.
+#pragma once
+
+#include "base_frame.h"
+#include "volume_verification.h"
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTableView;
+class QTableWidget;
+
+namespace trelon::wizard {
+
+class TOperatorDialogs;
+class TSetupPoverVForm;
+class TVerificationContext;
+class TVolumeResultsModel;
+struct TVerificationRecords;
+
+class TPoverVFrm : public TBaseFrame {
+    Q_OBJECT
+  public:
+    TPoverVFrm(TVerificationContext& context, TVerificationRecords& records,
+               TOperatorDialogs& dialogs, QWidget* parent = nullptr);
+
+    TVolumeVerification& Run() { return run_; }
+    TVolumeResultsModel& Results() const { return *results_; }
+    TSetupPoverVForm& SetupForm() const { return *setupForm_; }
+
+    // The channel and the mode as the flowmeter reports them.
+    void ShowChannel(int channel);
+    void ShowMode(int mode);
+    // "Настройка": the settings dialog, modal; nothing while a run is under way.
+    void ShowSetup();
+
+    void Enter(QWidget* container) override;
+    // The flowmeter and the simulator connected, and no run under way.
+    bool IsReady() override;
+    bool RunAuto() override;
+    void DeviceRemoved(QObject*) override { SetPrepared(false); }
+    void SaveSettings(TIniFile& ini) override;
+    void LoadSettings(const TIniFile& ini) override;
+    // The report workbook comes with the report page: nothing is written yet.
+    void WriteReport(TReportWorkbook&) override {}
+    void StopWork() override { run_.Stop(); }
+
+  private:
+    void BuildControls();
+    QGroupBox* BuildPulseCounts();
+    void Repaint();
+    void ShowBusy(bool busy);
+    void ShowProgress(int position, int maximum);
+
+    TVerificationContext& context_;
+    TVolumeVerification run_;
+    TVolumeResultsModel* results_;
+    int shownChannel_ = -1;
+    QLabel* lblChannel_;
+    QLabel* lblMode_;
+    QLabel* lblWarning_;
+    QTableView* sgResults_;
+    QLineEdit* edtSimulatedVolume_;
+    QLineEdit* edtMeasuredVolume_;
+    QGroupBox* gbCurrent_;
+    QLineEdit* edtCurrent_;
+    QGroupBox* gbPulse_;
+    QLineEdit* edtPulse_;
+    QGroupBox* gbUsi_;
+    QTableWidget* sgUsi_;
+    QProgressBar* progress_;
+    QPushButton* btnStart_;
+    QPushButton* btnStop_;
+    QPushButton* btnSetup_;
+    TSetupPoverVForm* setupForm_;
+};
+
+}  // namespace trelon::wizard
