@@ -5,6 +5,7 @@
 #include "pages.h"
 #include "pover_v_frm.h"
 #include "prizm_frm.h"
+#include "procedures.h"
 #include "rep_frm.h"
 #include "set_fz_frm.h"
 #include "setup_frm.h"
@@ -22,22 +23,20 @@ TPageFactory Make() {
 }
 }  // namespace
 
-TPageTable ProgramPages(TVerificationContext& context, TVerificationRecords& records,
-                        TOperatorDialogs& dialogs) {
+TPageTable ProgramPages(TVerificationContext& context, TOperatorDialogs& dialogs,
+                        TProcedures& procedures) {
+    TProcedures& p = procedures;
     return {
         {TPageId::SysFrm, Make<TSysFrm>()},
         {TPageId::SetupFrm, Make<TSetupFrm>()},
         {TPageId::FzFrm, [&context] { return new TFzFrm(context); }},
-        {TPageId::CalibFrm,
-         [&context, &records, &dialogs] { return new TCalibFrm(context, records, dialogs); }},
+        {TPageId::CalibFrm, [&p] { return new TCalibFrm(p.Calibration()); }},
         {TPageId::SetFzFrm, [&context, &dialogs] { return new TSetFzFrm(context, dialogs); }},
         {TPageId::StabilFrm,
-         [&context, &records, &dialogs] { return new TStabilFrm(context, records, dialogs); }},
-        {TPageId::PoverVFrm,
-         [&context, &records, &dialogs] { return new TPoverVFrm(context, records, dialogs); }},
+         [&context, &dialogs, &p] { return new TStabilFrm(context, p.Flow(), dialogs); }},
+        {TPageId::PoverVFrm, [&context, &p] { return new TPoverVFrm(context, p.Volume()); }},
         {TPageId::RepFrm, Make<TRepFrm>()},
-        {TPageId::ShiftZFrm,
-         [&context, &records, &dialogs] { return new TShiftZFrm(context, records, dialogs); }},
+        {TPageId::ShiftZFrm, [&context, &p] { return new TShiftZFrm(context, p.Zero()); }},
         {TPageId::ImrFrm, [&context] { return new TImrFrm(context); }},
         {TPageId::IptFrm, [&context, &dialogs] { return new TIptFrm(context, dialogs); }},
         {TPageId::UsiFrm, [&context, &dialogs] { return new TUsiFrm(context, dialogs); }},

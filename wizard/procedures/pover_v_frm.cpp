@@ -49,9 +49,8 @@ QString OptionalText(const std::optional<double>& value) {
 
 }  // namespace
 
-TPoverVFrm::TPoverVFrm(TVerificationContext& context, TVerificationRecords& records,
-                       TOperatorDialogs& dialogs, QWidget* parent)
-    : TBaseFrame(parent), context_(context), run_(context, records, dialogs) {
+TPoverVFrm::TPoverVFrm(TVerificationContext& context, TVolumeVerification& run, QWidget* parent)
+    : TBaseFrame(parent), context_(context), run_(run) {
     SetFrameName(QStringLiteral("PoverVFrm"));
     SetCaption(QStringLiteral("Поверка по объему"));
     results_ = new TVolumeResultsModel(run_, this);

@@ -19,17 +19,15 @@ class QTableWidget;
 
 namespace trelon::wizard {
 
-class TOperatorDialogs;
 class TSetupPoverVForm;
 class TVerificationContext;
 class TVolumeResultsModel;
-struct TVerificationRecords;
 
 class TPoverVFrm : public TBaseFrame {
     Q_OBJECT
   public:
-    TPoverVFrm(TVerificationContext& context, TVerificationRecords& records,
-               TOperatorDialogs& dialogs, QWidget* parent = nullptr);
+    // run: the program's verification by volume, which the page shows and starts.
+    TPoverVFrm(TVerificationContext& context, TVolumeVerification& run, QWidget* parent = nullptr);
 
     TVolumeVerification& Run() { return run_; }
     TVolumeResultsModel& Results() const { return *results_; }
@@ -60,7 +58,7 @@ class TPoverVFrm : public TBaseFrame {
     void ShowProgress(int position, int maximum);
 
     TVerificationContext& context_;
-    TVolumeVerification run_;
+    TVolumeVerification& run_;
     TVolumeResultsModel* results_;
     int shownChannel_ = -1;
     QLabel* lblChannel_;

@@ -38,17 +38,15 @@ QLineEdit* Display(QWidget* parent, const char* name, const QString& caption) {
 
 }  // namespace
 
-TShiftZFrm::TShiftZFrm(TVerificationContext& context, TVerificationRecords& records,
-                       TOperatorDialogs& dialogs, QWidget* parent)
+TShiftZFrm::TShiftZFrm(TVerificationContext& context, TZeroCalibrationRun& run, QWidget* parent)
     : TBaseFrame(parent),
       context_(context),
       fz_(context.Flowmeter()),
-      run_(new TZeroCalibrationRun(context, records, dialogs, this)),
-      grid_(new TZeroGridModel(run_->Record(), this)) {
+      run_(run),
+      grid_(new TZeroGridModel(run.Record(), this)) {
     SetFrameName(QStringLiteral("CalibZero"));
     SetCaption(QStringLiteral("Калибровка нуля"));
     BuildControls();
-    TZeroCalibrationRun& run = *run_;
     connect(&run, &TZeroCalibrationRun::RecordChanged, grid_, &TZeroGridModel::Refresh);
     connect(&run, &TZeroCalibrationRun::MeasuredFlow, this,
             [this](double flow) { edtMeasured_->setText(DecimalText(flow)); });
@@ -113,7 +111,7 @@ void TShiftZFrm::BuildControls() {
     layout->addLayout(buttons);
     layout->addStretch(1);
     connect(btnStart_, &QPushButton::clicked, this, [this] { RunAuto(); });
-    connect(btnStop_, &QPushButton::clicked, this, [this] { run_->Stop(); });
+    connect(btnStop_, &QPushButton::clicked, this, [this] { run_.Stop(); });
 }
 
 void TShiftZFrm::ShowChannel(int channel) {
@@ -136,22 +134,22 @@ void TShiftZFrm::ShowNavigation(bool prev, bool next) {
 }
 
 void TShiftZFrm::UpdateEnabled() {
-    btnStart_->setEnabled(linkConnected_ && !run_->IsBusy());
+    btnStart_->setEnabled(linkConnected_ && !run_.IsBusy());
 }
 
 void TShiftZFrm::Enter(QWidget* container) {
     TBaseFrame::Enter(container);
-    if (run_->Wanted(shownChannel_)) RunAuto();
+    if (run_.Wanted(shownChannel_)) RunAuto();
 }
 
 bool TShiftZFrm::IsReady() {
     TMainForm* form = MainForm();
     return form && form->Page(TPageId::FzFrm)->IsReady() &&
-           form->Page(TPageId::ImrFrm)->IsReady() && !run_->IsBusy();
+           form->Page(TPageId::ImrFrm)->IsReady() && !run_.IsBusy();
 }
 
 bool TShiftZFrm::IsDone() const {
-    return run_->IsDone();
+    return run_.IsDone();
 }
 
 void TShiftZFrm::LinkChanged(QObject*, bool connected) {
@@ -160,7 +158,7 @@ void TShiftZFrm::LinkChanged(QObject*, bool connected) {
 }
 
 bool TShiftZFrm::RunAuto() {
-    return run_->RunAuto();
+    return run_.RunAuto();
 }
 
 void TShiftZFrm::WriteReport(TReportWorkbook&) {
@@ -168,7 +166,7 @@ void TShiftZFrm::WriteReport(TReportWorkbook&) {
 }
 
 void TShiftZFrm::StopWork() {
-    run_->Stop();
+    run_.Stop();
 }
 
 }  // namespace trelon::wizard

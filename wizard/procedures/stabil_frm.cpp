@@ -37,14 +37,12 @@ QString ChannelName(int channel) {
                                        : QStringLiteral("???");
 }
 
-TStabilFrm::TStabilFrm(TVerificationContext& context, TVerificationRecords& records,
+TStabilFrm::TStabilFrm(TVerificationContext& context, TFlowVerification& verification,
                        TOperatorDialogs& dialogs, QWidget* parent)
-    : TBaseFrame(parent),
-      context_(context),
-      verification_(new TFlowVerification(context, records, dialogs, this)) {
+    : TBaseFrame(parent), context_(context), verification_(verification) {
     SetFrameName(QStringLiteral("StabilFrm"));
     SetCaption(QStringLiteral("Поверка по расходу"));
-    model_ = new TFlowResultsModel(verification_->Working(), this);
+    model_ = new TFlowResultsModel(verification_.Working(), this);
     setup_ = new TSetupStabilForm(dialogs, this);
     BuildControls();
     ConnectRun();
@@ -111,17 +109,17 @@ void TStabilFrm::BuildControls() {
     layout->addLayout(buttons);
 
     connect(btnStart_, &QPushButton::clicked, this, [this] { RunAuto(); });
-    connect(btnStop_, &QPushButton::clicked, this, [this] { verification_->Stop(); });
+    connect(btnStop_, &QPushButton::clicked, this, [this] { verification_.Stop(); });
     connect(btnSetup_, &QPushButton::clicked, this, &TStabilFrm::ShowSetup);
 }
 
 void TStabilFrm::ConnectRun() {
-    TFlowVerification* v = verification_;
+    TFlowVerification* v = &verification_;
     TFlowmeter& fz = context_.Flowmeter();
     connect(&fz, &TFlowmeter::ShowChannel, this, &TStabilFrm::ShowChannel);
     connect(&fz, &TFlowmeter::ShowMode, this, &TStabilFrm::ShowMode);
     connect(&fz, &TDevice::ConnectedChanged, this,
-            [this] { ShowButtons(verification_->IsBusy()); });
+            [this] { ShowButtons(verification_.IsBusy()); });
     connect(v, &TProcedure::BusyChanged, this, &TStabilFrm::ShowBusy);
     connect(v, &TProcedure::NavigationChanged, this, &TStabilFrm::ShowNavigation);
     connect(v, &TProcedure::HintChanged, this, [this](const QString& hint) {
@@ -162,11 +160,11 @@ void TStabilFrm::ConnectRun() {
 }
 
 const TFlowSettings& TStabilFrm::Settings() const {
-    return verification_->Settings();
+    return verification_.Settings();
 }
 
 void TStabilFrm::ApplySettings(const TFlowSettings& settings) {
-    verification_->SetSettings(settings);
+    verification_.SetSettings(settings);
     model_->SetPoints({settings.Point1, settings.Point2, settings.Point3});
 }
 
@@ -174,9 +172,9 @@ void TStabilFrm::ApplySettings(const TFlowSettings& settings) {
 // report page clears) and the page takes the run's when it ends.
 void TStabilFrm::ShowBusy(bool busy) {
     if (busy)
-        verification_->SetDone(IsDone());
+        verification_.SetDone(IsDone());
     else
-        SetDone(verification_->IsDone());
+        SetDone(verification_.IsDone());
     ShowButtons(busy);
 }
 
@@ -203,7 +201,7 @@ void TStabilFrm::ShowMode(int mode) {
 }
 
 void TStabilFrm::ShowSetup() {
-    if (verification_->IsBusy()) return;
+    if (verification_.IsBusy()) return;
     setup_->SetSettings(Settings());
     if (setup_->exec() == QDialog::Accepted) ApplySettings(setup_->Settings());
 }
@@ -221,17 +219,17 @@ bool TStabilFrm::IsReady() {
 
 bool TStabilFrm::RunAuto() {
     if (TMainForm* form = MainForm()) {
-        TProcedureOptions& options = verification_->Options();
+        TProcedureOptions& options = verification_.Options();
         options.PlaceMetrolog = form->Params().PlaceMetrolog;
         options.DialogDelay = form->Params().DialogDelay;
         options.ReportFolder = form->Params().RepPath;
-        verification_->SetSettingsFile(form->SettingsPath());
+        verification_.SetSettingsFile(form->SettingsPath());
     }
-    return verification_->Run();
+    return verification_.Run();
 }
 
 void TStabilFrm::StopWork() {
-    verification_->Stop();
+    verification_.Stop();
 }
 
 void TStabilFrm::SaveSettings(TIniFile& ini) {

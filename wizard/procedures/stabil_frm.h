@@ -23,15 +23,16 @@ class TOperatorDialogs;
 class TSampleChart;
 class TSetupStabilForm;
 class TVerificationContext;
-struct TVerificationRecords;
 
 class TStabilFrm : public TBaseFrame {
     Q_OBJECT
   public:
-    TStabilFrm(TVerificationContext& context, TVerificationRecords& records,
+    // verification: the program's flow-rate run, which the setup page's stability check
+    // runs as well.
+    TStabilFrm(TVerificationContext& context, TFlowVerification& verification,
                TOperatorDialogs& dialogs, QWidget* parent = nullptr);
 
-    TFlowVerification& Verification() const { return *verification_; }
+    TFlowVerification& Verification() const { return verification_; }
     TFlowResultsModel& Results() const { return *model_; }
     TSetupStabilForm& SetupDialog() const { return *setup_; }
     const TFlowSettings& Settings() const;
@@ -61,7 +62,7 @@ class TStabilFrm : public TBaseFrame {
     void ShowNavigation(bool prev, bool next);
 
     TVerificationContext& context_;
-    TFlowVerification* verification_;
+    TFlowVerification& verification_;
     TFlowResultsModel* model_;
     TSetupStabilForm* setup_;
     QLabel* lblChannel_;

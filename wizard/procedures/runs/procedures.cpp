@@ -1,0 +1,12 @@
+#include "procedures.h"
+
+namespace trelon::wizard {
+
+TProcedures::TProcedures(TVerificationContext& context, TVerificationRecords& records,
+                         TOperatorDialogs& dialogs)
+    : calibration_(context, records, dialogs),
+      zero_(context, records, dialogs),
+      flow_(context, records, dialogs),
+      volume_(context, records, dialogs) {}
+
+}  // namespace trelon::wizard
