@@ -29,8 +29,7 @@ std::string Indexed(const char* prefix, int number, const char* suffix = "") {
 
 }  // namespace
 
-TCalibFrm::TCalibFrm(TCurrentCalibrationRun& run, QWidget* parent)
-    : TBaseFrame(parent), run_(run) {
+TCalibFrm::TCalibFrm(TCurrentCalibrationRun& run, QWidget* parent) : TBaseFrame(parent), run_(run) {
     SetFrameName(QStringLiteral("Periphery setup"));
     SetCaption(QStringLiteral("Настройка периферии"));
     BuildControls();

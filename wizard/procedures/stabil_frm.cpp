@@ -118,8 +118,7 @@ void TStabilFrm::ConnectRun() {
     TFlowmeter& fz = context_.Flowmeter();
     connect(&fz, &TFlowmeter::ShowChannel, this, &TStabilFrm::ShowChannel);
     connect(&fz, &TFlowmeter::ShowMode, this, &TStabilFrm::ShowMode);
-    connect(&fz, &TDevice::ConnectedChanged, this,
-            [this] { ShowButtons(verification_.IsBusy()); });
+    connect(&fz, &TDevice::ConnectedChanged, this, [this] { ShowButtons(verification_.IsBusy()); });
     connect(v, &TProcedure::BusyChanged, this, &TStabilFrm::ShowBusy);
     connect(v, &TProcedure::NavigationChanged, this, &TStabilFrm::ShowNavigation);
     connect(v, &TProcedure::HintChanged, this, [this](const QString& hint) {
