@@ -212,8 +212,8 @@ bool TPoverVFrm::IsReady() {
 bool TPoverVFrm::RunAuto() {
     if (run_.IsBusy()) return false;
     if (TMainForm* form = MainForm()) {
-        const TProgramParams& params = form->Params();
-        run_.Options() = {params.PlaceMetrolog, params.DialogDelay, params.RepPath};
+        const TProgramParams& p = form->Params();
+        run_.Options() = {p.PlaceMetrolog, p.DialogDelay, p.RepPath, form->SettingsPath()};
     }
     const bool completed = run_.Start();
     SetDone(run_.IsDone());

@@ -218,11 +218,8 @@ bool TStabilFrm::IsReady() {
 
 bool TStabilFrm::RunAuto() {
     if (TMainForm* form = MainForm()) {
-        TProcedureOptions& options = verification_.Options();
-        options.PlaceMetrolog = form->Params().PlaceMetrolog;
-        options.DialogDelay = form->Params().DialogDelay;
-        options.ReportFolder = form->Params().RepPath;
-        verification_.SetSettingsFile(form->SettingsPath());
+        const TProgramParams& p = form->Params();
+        verification_.Options() = {p.PlaceMetrolog, p.DialogDelay, p.RepPath, form->SettingsPath()};
     }
     return verification_.Run();
 }

@@ -30,8 +30,9 @@ bool TFlowVerification::Run() {
     TRun run(*this, [this] { Finish(); });
     if (!run.Started()) return false;
     emit NavigationChanged(false, false);
-    flowLog_ = FlowLogSwitchedOn(settingsFile_);
-    Log().AddLog(QStringLiteral("файл ") + settingsFile_);
+    // The settings file's "logq" is read at every start.
+    flowLog_ = FlowLogSwitchedOn(Options().SettingsFile);
+    Log().AddLog(QStringLiteral("файл ") + Options().SettingsFile);
     const bool ok = Steps();
     if (!ok) SetHint(QStringLiteral("Ошибка работы. Смотрите \"лог\""));
     return ok;

@@ -23,9 +23,6 @@ class TFlowVerification : public TProcedure {
 
     void SetSettings(const TFlowSettings& settings) { settings_ = settings; }
     const TFlowSettings& Settings() const { return settings_; }
-    // The program's settings file: its "logq" is read at every start.
-    void SetSettingsFile(const QString& path) { settingsFile_ = path; }
-
     // Runs the verification of the flowmeter's current channel; true when the run
     // completed (whatever its verdict, which IsDone and the archive keep), false when a
     // device failed, the operator declined or stopped, or another run is under way.
@@ -76,7 +73,6 @@ class TFlowVerification : public TProcedure {
     bool Settled() const { return Countdown() < settings_.CountStepAvgRashod; }
 
     TFlowSettings settings_;
-    QString settingsFile_;
     TFlowRun run_;
     int channel_ = -1;
     int point_ = 0;

@@ -29,6 +29,7 @@ struct TProcedureOptions {
     bool PlaceMetrolog = true;  // three accumulations; an abort leaves the page not done
     int DialogDelay = 10;       // seconds of the self-closing messages
     QString ReportFolder;       // with a trailing '/'
+    QString SettingsFile;       // the program's settings file, read by a run as it starts
 };
 
 // The page a completed run hands over to.
