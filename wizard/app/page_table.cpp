@@ -1,3 +1,5 @@
+#include <QPointer>
+
 #include "calib_frm.h"
 #include "fz_frm.h"
 #include "imr_frm.h"
@@ -21,6 +23,15 @@ template <class T>
 TPageFactory Make() {
     return [] { return new T; };
 }
+
+// The prism page, and the procedures' prism writer set to its "Записать" while it lives.
+TBaseFrame* PrismPage(TVerificationContext& context, TProcedures& procedures) {
+    auto* page = new TPrizmFrm(context);
+    procedures.SetPrismWriter([page = QPointer<TPrizmFrm>(page)](int channel) {
+        return page && page->WritePrismSettings(channel);
+    });
+    return page;
+}
 }  // namespace
 
 TPageTable ProgramPages(TVerificationContext& context, TOperatorDialogs& dialogs,
@@ -41,7 +52,7 @@ TPageTable ProgramPages(TVerificationContext& context, TOperatorDialogs& dialogs
         {TPageId::ImrFrm, [&context] { return new TImrFrm(context); }},
         {TPageId::IptFrm, [&context, &dialogs] { return new TIptFrm(context, dialogs); }},
         {TPageId::UsiFrm, [&context, &dialogs] { return new TUsiFrm(context, dialogs); }},
-        {TPageId::PrizmFrm, [&context] { return new TPrizmFrm(context); }},
+        {TPageId::PrizmFrm, [&context, &p] { return PrismPage(context, p); }},
     };
 }
 

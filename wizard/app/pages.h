@@ -1,7 +1,7 @@
 // The pages of the program, one factory each; the instrument pages take what they drive
 // from the verification context, the procedure pages their run of the program's procedures
 // (the flowmeter setup page the two its commands start), and the pages that ask the operator
-// the dialogs.
+// the dialogs. Making the prism page sets the procedures' prism writer to it.
 #pragma once
 
 #include "page_table.h"

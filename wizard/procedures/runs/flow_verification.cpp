@@ -78,7 +78,7 @@ bool TFlowVerification::Steps() {
     }
     if (!Continues() || !fz.WriteZeroOffset(channel_, 0) || !fz.WriteCutoff(channel_, 0))
         return false;
-    if (Context().PrismPerChannel()) emit PrismSettingsWanted(channel_);
+    WriteChannelPrism(Context(), prism_, channel_);
     if (!Continues()) return false;
 
     Log().AddLog(

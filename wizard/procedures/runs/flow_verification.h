@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "flow_point.h"
+#include "prism_writer.h"
 #include "procedure.h"
 #include "records.h"
 
@@ -23,6 +24,8 @@ class TFlowVerification : public TProcedure {
 
     void SetSettings(const TFlowSettings& settings) { settings_ = settings; }
     const TFlowSettings& Settings() const { return settings_; }
+    // Writes the prism of a channel before it is verified, when each channel has its own.
+    void SetPrismWriter(TPrismWriter writer) { prism_ = std::move(writer); }
     // Runs the verification of the flowmeter's current channel; true when the run
     // completed (whatever its verdict, which IsDone and the archive keep), false when a
     // device failed, the operator declined or stopped, or another run is under way.
@@ -52,9 +55,6 @@ class TFlowVerification : public TProcedure {
     void ZeroOffsetShown(double offset);
     // The three points are measured and judged.
     void RunCompleted(bool passed);
-    // One prism per channel: the channel's prism settings are to be written now (whoever
-    // keeps them answers; the run goes on whatever happens).
-    void PrismSettingsWanted(int channel);
 
   private:
     bool Steps();
@@ -73,6 +73,7 @@ class TFlowVerification : public TProcedure {
     bool Settled() const { return Countdown() < settings_.CountStepAvgRashod; }
 
     TFlowSettings settings_;
+    TPrismWriter prism_;
     TFlowRun run_;
     int channel_ = -1;
     int point_ = 0;

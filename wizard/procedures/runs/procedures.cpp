@@ -9,4 +9,9 @@ TProcedures::TProcedures(TVerificationContext& context, TVerificationRecords& re
       flow_(context, records, dialogs),
       volume_(context, records, dialogs) {}
 
+void TProcedures::SetPrismWriter(const TPrismWriter& writer) {
+    flow_.SetPrismWriter(writer);
+    volume_.SetPrismWriter(writer);
+}
+
 }  // namespace trelon::wizard

@@ -3,6 +3,7 @@
 // the same run: the procedure pages, and the flowmeter setup page's commands (the zero
 // calibration of the current channel, the stability check through the flow-rate run), so a
 // run under way refuses a second start from anywhere and every page shows the same records.
+// Both verifications write a channel's prism through the one writer the program sets.
 #pragma once
 
 #include "current_calibration.h"
@@ -23,6 +24,10 @@ class TProcedures {
     TZeroCalibrationRun& Zero() { return zero_; }
     TFlowVerification& Flow() { return flow_; }
     TVolumeVerification& Volume() { return volume_; }
+
+    // The one writer of a channel's prism that both verifications call before a channel when
+    // the project uses one prism per channel.
+    void SetPrismWriter(const TPrismWriter& writer);
 
   private:
     TCurrentCalibrationRun calibration_;

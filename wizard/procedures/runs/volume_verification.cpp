@@ -97,7 +97,7 @@ bool TVolumeVerification::Prepare() {
     if (!Continues() || channel < 0 || channel >= kRecordChannels) return false;
     if (!EnsureVerificationMode()) return false;
     if (!fz.WriteCutoff(channel, kVolumeCutoff) || !Continues()) return false;
-    if (Context().PrismPerChannel() && prism_) prism_(channel);
+    WriteChannelPrism(Context(), prism_, channel);
     Log().AddLog(QStringLiteral("НАЧАЛО процесса поверки накопления объема канала ") +
                  Channel(channel));
     if (!fz.ReadCalibCurrents() || !fz.ReadSlots() || !Continues()) return false;

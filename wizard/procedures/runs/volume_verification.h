@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+#include "prism_writer.h"
 #include "procedure.h"
 #include "records.h"
 #include "volume_column.h"
@@ -52,7 +53,7 @@ class TVolumeVerification : public TProcedure {
     // The channel of the last completed run; -1 before one.
     int LastChannel() const { return lastChannel_; }
     // Writes the prism of a channel before it is verified, when each channel has its own.
-    void SetPrismWriter(std::function<void(int channel)> writer) { prism_ = std::move(writer); }
+    void SetPrismWriter(TPrismWriter writer) { prism_ = std::move(writer); }
 
     // The run; true when it completed (passed or failed), false when a step failed or it
     // was stopped.
@@ -87,7 +88,7 @@ class TVolumeVerification : public TProcedure {
     TVolumeRun run_;
     TVolumeDisplay display_;
     std::optional<TCurrentScale> scale_;
-    std::function<void(int)> prism_;
+    TPrismWriter prism_;
     TSecondsCounter elapsed_;
     int lastChannel_ = -1;
     std::optional<double> lastFlow_;  // the channel's flow last read in this run
