@@ -94,6 +94,8 @@ TEST_F(PoverVFrmOnRig, ARunDisablesWhatSendsRequestsAndStopEndsIt) {
     // The page learns of the flowmeter's connection from its link.
     ASSERT_TRUE(SetOpen(false));
     ASSERT_TRUE(SetOpen(true));
+    Dialogs.TimedAnswers = {false};  // the page shown, its run not started
+    Form().ShowPage(&Page());
     QPushButton* start = Control<QPushButton>("BtnStart");
     QPushButton* stop = Control<QPushButton>("BtnStop");
     QPushButton* setup = Control<QPushButton>("BtnSetup");

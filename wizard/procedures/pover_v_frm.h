@@ -6,24 +6,21 @@
 // a completed run hands over to the report page.
 #pragma once
 
-#include "base_frame.h"
+#include "verification_frame.h"
 #include "volume_verification.h"
 
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QProgressBar;
-class QPushButton;
 class QTableView;
 class QTableWidget;
 
 namespace trelon::wizard {
 
 class TSetupPoverVForm;
-class TVerificationContext;
 class TVolumeResultsModel;
 
-class TPoverVFrm : public TBaseFrame {
+class TPoverVFrm : public TVerificationFrame {
     Q_OBJECT
   public:
     // run: the program's verification by volume, which the page shows and starts.
@@ -33,36 +30,23 @@ class TPoverVFrm : public TBaseFrame {
     TVolumeResultsModel& Results() const { return *results_; }
     TSetupPoverVForm& SetupForm() const { return *setupForm_; }
 
-    // The channel and the mode as the flowmeter reports them.
-    void ShowChannel(int channel);
-    void ShowMode(int mode);
-    // "Настройка": the settings dialog, modal; nothing while a run is under way.
-    void ShowSetup();
-
     void Enter(QWidget* container) override;
     // The flowmeter and the simulator connected, and no run under way.
     bool IsReady() override;
     bool RunAuto() override;
-    void DeviceRemoved(QObject*) override { SetPrepared(false); }
     void SaveSettings(TIniFile& ini) override;
     void LoadSettings(const TIniFile& ini) override;
-    // The report workbook comes with the report page: nothing is written yet.
-    void WriteReport(TReportWorkbook&) override {}
-    void StopWork() override { run_.Stop(); }
+
+  protected:
+    void ExecSetup() override;
 
   private:
     void BuildControls();
     QGroupBox* BuildPulseCounts();
     void Repaint();
-    void ShowBusy(bool busy);
-    void ShowProgress(int position, int maximum);
 
-    TVerificationContext& context_;
     TVolumeVerification& run_;
     TVolumeResultsModel* results_;
-    int shownChannel_ = -1;
-    QLabel* lblChannel_;
-    QLabel* lblMode_;
     QLabel* lblWarning_;
     QTableView* sgResults_;
     QLineEdit* edtSimulatedVolume_;
@@ -73,10 +57,6 @@ class TPoverVFrm : public TBaseFrame {
     QLineEdit* edtPulse_;
     QGroupBox* gbUsi_;
     QTableWidget* sgUsi_;
-    QProgressBar* progress_;
-    QPushButton* btnStart_;
-    QPushButton* btnStop_;
-    QPushButton* btnSetup_;
     TSetupPoverVForm* setupForm_;
 };
 

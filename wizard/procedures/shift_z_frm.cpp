@@ -14,7 +14,7 @@
 #include "main_form.h"
 #include "operator_log.h"
 #include "point_progress.h"
-#include "setup_run.h"
+#include "procedure_labels.h"
 #include "value_text.h"
 #include "zero_calibration.h"
 #include "zero_grid_model.h"
@@ -22,13 +22,6 @@
 namespace trelon::wizard {
 
 namespace {
-
-// The channel as the procedure pages name it.
-QString ChannelText(int channel) {
-    static const QString names[] = {QStringLiteral("Первый"), QStringLiteral("Второй"),
-                                    QStringLiteral("Третий"), QStringLiteral("Четвертый")};
-    return channel >= 0 && channel < int(std::size(names)) ? names[channel] : QStringLiteral("???");
-}
 
 QLineEdit* Display(QWidget* parent, const char* name, const QString& caption) {
     auto* edit = Named(new QLineEdit(parent), name, caption);
@@ -116,12 +109,11 @@ void TShiftZFrm::BuildControls() {
 
 void TShiftZFrm::ShowChannel(int channel) {
     shownChannel_ = channel;
-    lblChannel_->setText(ChannelText(channel));
+    lblChannel_->setText(ChannelLabelText(channel));
 }
 
 void TShiftZFrm::ShowMode(int mode) {
-    if (mode >= fz::fmUnknown && mode <= fz::fmWorkingToVerification)
-        lblMode_->setText(SetupModeText(mode));
+    if (const std::optional<QString> text = ModeLabelText(mode)) lblMode_->setText(*text);
 }
 
 // The run is started by the setup page's command as well: the wizard's navigation follows

@@ -59,8 +59,6 @@ class TFlowVerification : public TProcedure {
   private:
     bool Steps();
     bool Prepare();
-    bool EnterVerificationMode();
-    QString ConnectionPrompt() const;
     bool MeasurePoint(int number);
     bool ApplyZeroOffset();
     void Judge();

@@ -73,7 +73,6 @@ class TVolumeVerification : public TProcedure {
 
   private:
     bool Prepare();
-    bool EnsureVerificationMode();
     bool AskToConnect(int channel);
     bool Accumulate(int column);
     // Restarts the channel's volume until it reads 0; false on Stop or when it does not
