@@ -8,6 +8,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "context.h"
 #include "controls.h"
@@ -16,6 +17,7 @@
 #include "page_messages.h"
 #include "point_progress.h"
 #include "result_cells.h"
+#include "sample_chart.h"
 #include "setup_pover_v_form.h"
 #include "value_text.h"
 #include "volume_results_model.h"
@@ -61,6 +63,7 @@ TPoverVFrm::TPoverVFrm(TVerificationContext& context, TVolumeVerification& run, 
     connect(&run_, &TVolumeVerification::Changed, this, &TPoverVFrm::Repaint);
     connect(&run_, &TVolumeVerification::CurrentUsedChanged, gbCurrent_, &QWidget::setVisible);
     connect(&run_, &TProcedure::PageRequested, this, [](TNextPage) { PostPageMessage(pmShowRep); });
+    ConnectChart();
     const TFlowmeterValues& values = context_.Flowmeter().Values();
     ShowChannel(values.CurrentChannel);
     ShowMode(values.Mode);
@@ -96,9 +99,14 @@ void TPoverVFrm::BuildControls() {
         DisplayGroup(this, "gbVIzm", edtMeasuredVolume_->accessibleName(), edtMeasuredVolume_));
     displays->addWidget(gbCurrent_);
     displays->addWidget(gbPulse_);
+    chart_ = Named(new TSampleChart(this), "chtVolumeSamples", QStringLiteral("График"));
+    chart_->setMinimumHeight(220);
+    auto* top = new QHBoxLayout;
+    top->addWidget(sgResults_, 1);
+    top->addWidget(chart_, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(LabelGrid());
-    layout->addWidget(sgResults_, 1);
+    layout->addLayout(top, 1);
     layout->addLayout(displays);
     layout->addWidget(BuildPulseCounts());
     layout->addWidget(lblWarning_);
@@ -117,6 +125,32 @@ QGroupBox* TPoverVFrm::BuildPulseCounts() {
     for (int in = 0; in < 4; ++in) sgUsi_->setItem(0, in, new QTableWidgetItem);
     (new QHBoxLayout(gbUsi_))->addWidget(sgUsi_);
     return gbUsi_;
+}
+
+void TPoverVFrm::ConnectChart() {
+    const auto ms = [](double seconds) { return qint64(std::llround(seconds * 1000)); };
+    connect(&run_, &TVolumeVerification::CurrentUsedChanged, chart_,
+            &TSampleChart::SetCurrentShown);
+    connect(&run_, &TVolumeVerification::ColumnStarted, this, &TPoverVFrm::StartChart);
+    connect(&run_, &TVolumeVerification::FlowRead, chart_,
+            [this, ms](double seconds, double flow) { chart_->AddFlow(ms(seconds), flow); });
+    connect(&run_, &TVolumeVerification::CurrentSampled, chart_,
+            [this, ms](double seconds, double current, double expected) {
+                chart_->AddCurrent(ms(seconds), current,
+                                   std::isnan(expected) ? std::nullopt : std::optional(expected));
+            });
+}
+
+// The simulation's time on the axis, its settling time shaded and the simulated flow's band
+// drawn.
+void TPoverVFrm::StartChart(int column) {
+    if (column < 0) {
+        chart_->StartPoint(0, 0, 1, 0);
+        return;
+    }
+    const TVolumeColumn& shown = run_.Current().Columns[size_t(column)];
+    chart_->StartPoint(0, run_.Settings().CountStepSZ, shown.DurationS,
+                       shown.Simulated.value_or(0));
 }
 
 void TPoverVFrm::Repaint() {

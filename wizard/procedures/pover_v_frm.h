@@ -2,8 +2,8 @@
 // volume of the flowmeter's current channel: the results grid of its three columns, the
 // simulated and measured volumes, the current, the pulse counter's counts (only away from
 // a metrologist's workplace), a warning when no pulses arrive, and the progress of the
-// accumulation. Entering it runs the verification unless it is done for the channel shown;
-// a completed run hands over to the report page.
+// accumulation with the live chart of its samples. Entering it runs the verification unless
+// it is done for the channel shown; a completed run hands over to the report page.
 #pragma once
 
 #include "verification_frame.h"
@@ -17,6 +17,7 @@ class QTableWidget;
 
 namespace trelon::wizard {
 
+class TSampleChart;
 class TSetupPoverVForm;
 class TVolumeResultsModel;
 
@@ -29,6 +30,7 @@ class TPoverVFrm : public TVerificationFrame {
     TVolumeVerification& Run() { return run_; }
     TVolumeResultsModel& Results() const { return *results_; }
     TSetupPoverVForm& SetupForm() const { return *setupForm_; }
+    TSampleChart& Chart() const { return *chart_; }
 
     void Enter(QWidget* container) override;
     // The flowmeter and the simulator connected, and no run under way.
@@ -43,6 +45,9 @@ class TPoverVFrm : public TVerificationFrame {
   private:
     void BuildControls();
     QGroupBox* BuildPulseCounts();
+    void ConnectChart();
+    // The chart of column 0..2 from the start of its accumulation; -1 clears it.
+    void StartChart(int column);
     void Repaint();
 
     TVolumeVerification& run_;
@@ -57,6 +62,7 @@ class TPoverVFrm : public TVerificationFrame {
     QLineEdit* edtPulse_;
     QGroupBox* gbUsi_;
     QTableWidget* sgUsi_;
+    TSampleChart* chart_;
     TSetupPoverVForm* setupForm_;
 };
 

@@ -245,6 +245,7 @@ bool TVolumeVerification::SamplePass(int channel, const TVolumeWindow& window) {
     if (!Continues()) return ok;
     if (!fz.ReadFlow(channel)) return false;
     lastFlow_ = fz.Values().Flow;
+    if (elapsed_.Elapsed() < window.DurationS) emit FlowRead(Seconds(), *lastFlow_);
     if (window.TakesFlow(elapsed_.Elapsed())) {
         AddFlowSample(column, *lastFlow_, Clock().NowMs());
         emit FlowSampled(Seconds(), *lastFlow_, column.Simulated.value_or(0));

@@ -65,7 +65,10 @@ class TVolumeVerification : public TProcedure {
     void Changed();
     // The columns were cleared, or a column begins its accumulation (time 0 of its samples).
     void ColumnStarted(int column);
-    // The samples of the chart, seconds since the column's accumulation began.
+    // What the chart shows, seconds since the column's accumulation began: every flow read
+    // while the simulation runs, and the flow and current samples the column averages
+    // (expected NaN when unknown).
+    void FlowRead(double seconds, double flow);
     void FlowSampled(double seconds, double flow, double simulated);
     void CurrentSampled(double seconds, double current, double expected);
     // Whether the run uses a current output: the page shows the current's group.
