@@ -139,7 +139,7 @@ TEST(Close, WithoutAFlowmeterPageTheProgramSavesAndCloses) {
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("ZRT.ini"));
     TProgramDevices devices;
-    TMainForm form(ProgramPages(devices.Context, devices.Records, devices.Dialogs),
+    TMainForm form(ProgramPages(devices.Context, devices.Dialogs, devices.Procedures),
                    {path, dir.path()});
     form.show();
     form.close();

@@ -40,7 +40,7 @@ void Press(TMainForm& form, const char* action) {
 TEST(MainForm, ProgramPagesHaveTheirNamesCaptionsAndPlaces) {
     QTemporaryDir dir;
     TProgramDevices devices;
-    TMainForm form(ProgramPages(devices.Context, devices.Records, devices.Dialogs),
+    TMainForm form(ProgramPages(devices.Context, devices.Dialogs, devices.Procedures),
                    {dir.filePath(QStringLiteral("ZRT.ini")), dir.path()});
     struct {
         TPageId Id;
@@ -252,7 +252,7 @@ TEST(MainForm, NextFollowsTheActionAndTheInitialHint) {
 TEST(MainForm, WritesScreenshots) {
     QTemporaryDir dir;
     TProgramDevices devices;
-    TMainForm form(ProgramPages(devices.Context, devices.Records, devices.Dialogs),
+    TMainForm form(ProgramPages(devices.Context, devices.Dialogs, devices.Procedures),
                    {dir.filePath(QStringLiteral("ZRT.ini")), dir.path()});
     form.show();
     AddLog(QStringLiteral("Фрейм \"УСИ\" к работе не готов"));

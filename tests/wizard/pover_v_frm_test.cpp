@@ -1,16 +1,18 @@
 // The volume verification page over the rig: entering it runs the verification and shows
 // the columns, their verdict colours (read from the table model, not from a view), the
-// volumes and the pulse counter's counts; a run disables what sends requests and "стоп"
-// ends it; the settings go through the dialog and the settings file.
+// volumes, the pulse counter's counts and the chart of the flow; a run disables what sends
+// requests and "стоп" ends it; the settings go through the dialog and the settings file.
 #include <gtest/gtest.h>
 
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 #include "ini_file.h"
 #include "pover_v_frm.h"
 #include "rig_pages.h"
+#include "sample_chart.h"
 #include "setup_pover_v_form.h"
 #include "value_text.h"
 #include "volume_results_model.h"
@@ -67,6 +69,17 @@ TEST_F(PoverVFrmOnRig, EnteringRunsTheVerificationAndShowsItsColumns) {
     EXPECT_FALSE(Control<QLineEdit>("EdtVImit")->text().isEmpty());
     EXPECT_TRUE(Control<QGroupBox>("gbUsi")->isVisible());  // away from a metrologist
     EXPECT_FALSE(Control<QGroupBox>("gbTok")->isVisible());
+    // The chart holds the flow while the simulation runs, the settling included.
+    const QList<QPointF>& flows = Page().Chart().FlowPoints();
+    ASSERT_FALSE(flows.isEmpty());
+    EXPECT_LT(flows.front().x(), Page().Run().Settings().CountStepSZ);
+    EXPECT_GT(flows.back().x(), column.DurationS - 1);
+    EXPECT_LT(flows.back().x(), column.DurationS + 1);
+    const auto middle = std::find_if(
+        flows.begin(), flows.end(), [&](const QPointF& p) { return p.x() > column.DurationS / 2; });
+    ASSERT_NE(middle, flows.end());
+    EXPECT_NEAR(middle->y(), *column.Simulated, *column.Simulated * 0.008);
+    Page().Chart().Refresh();
     EXPECT_TRUE(SaveScreenshot(Form(), QStringLiteral("pover_v_frm.png")));
 
     // Entered again on the same channel, a done page does not run again.
@@ -94,6 +107,8 @@ TEST_F(PoverVFrmOnRig, ARunDisablesWhatSendsRequestsAndStopEndsIt) {
     // The page learns of the flowmeter's connection from its link.
     ASSERT_TRUE(SetOpen(false));
     ASSERT_TRUE(SetOpen(true));
+    Dialogs.TimedAnswers = {false};  // the page shown, its run not started
+    Form().ShowPage(&Page());
     QPushButton* start = Control<QPushButton>("BtnStart");
     QPushButton* stop = Control<QPushButton>("BtnStop");
     QPushButton* setup = Control<QPushButton>("BtnSetup");

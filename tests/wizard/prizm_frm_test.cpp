@@ -1,6 +1,7 @@
 // The prism settings page over the rig's flowmeter: a group's "Записать" and the page's
-// "Считать", and the four prisms in the settings file (a file with the first prism's keys
-// alone still loads).
+// "Считать", the four prisms in the settings file (a file with the first prism's keys
+// alone still loads), and both verifications writing the channel's prism through the page
+// when the project uses one prism per channel.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -8,6 +9,7 @@
 #include <QTabWidget>
 
 #include "prizm_frm.h"
+#include "procedures.h"
 #include "rig_pages.h"
 
 namespace trelon::wizard::test {
@@ -38,6 +40,42 @@ TEST_F(PrizmFrmOnRig, AGroupWritesItsPrismAndTheReadFillsTheGroups) {
     tabs->setTabVisible(tab, true);
     tabs->setCurrentIndex(tab);
     EXPECT_TRUE(SaveScreenshot(Form(), QStringLiteral("prizm_frm.png")));
+}
+
+// Channel 2's prism on the page differs from the rig's; the verifications run on channel 2.
+class PrismPerChannelOnRig : public PrizmFrmOnRig {
+  protected:
+    void SetUp() override {
+        PrizmFrmOnRig::SetUp();
+        context_.Simulator().Bind(&port_, kSimulatorAddress);
+        clock_.SetExchangeMs(50);
+        ASSERT_TRUE(fz_.SetChannel(1));
+        ASSERT_TRUE(fz_.ReadCurrentChannel());
+        context_.SetPrismPerChannel(true);
+        TPrisms prisms = Prizm().Prisms();
+        prisms[1] = {QStringLiteral("П-2"), 5, 3, 1, true};
+        Prizm().SetPrisms(prisms);
+    }
+    void ExpectChannel2PrismWritten() {
+        EXPECT_EQ(HoldingValue(0xC238 + 2), 5);  // comparator voltage of channel 2
+        EXPECT_EQ(HoldingValue(304 + 1), 3);     // amplitude
+        EXPECT_EQ(HoldingValue(248 + 1), 1);     // sensitivity
+        EXPECT_EQ(HoldingValue(252 + 1), 1);     // inversion
+    }
+};
+
+TEST_F(PrismPerChannelOnRig, TheFlowRateRunWritesTheChannelsPrism) {
+    TFlowVerification& flow = Procedures.Flow();
+    flow.SetSettings({13, 30, 130, 1, 1});
+    flow.SetPostsNavigation(false);
+    flow.Run();
+    ExpectChannel2PrismWritten();
+}
+
+TEST_F(PrismPerChannelOnRig, TheVolumeRunWritesTheChannelsPrism) {
+    Dialogs.TimedAnswers = {false};  // not started after the prism
+    EXPECT_FALSE(Procedures.Volume().Start());
+    ExpectChannel2PrismWritten();
 }
 
 TEST(PrizmFrmSettings, AllFourPrismsSurviveARestart) {

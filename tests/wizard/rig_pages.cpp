@@ -23,7 +23,7 @@ TRigPagesWindow::TRigPagesWindow(const QString& ini) {
         if (file.open(QIODevice::WriteOnly)) file.write(ini.toUtf8());
     }
     SetOpen(true);
-    form_ = std::make_unique<TMainForm>(ProgramPages(context_, Records, Dialogs),
+    form_ = std::make_unique<TMainForm>(ProgramPages(context_, Dialogs, Procedures),
                                         TMainFormOptions{SettingsPath(), dir_.path() + u'/'});
     form_->show();
 }

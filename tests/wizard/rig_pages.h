@@ -10,6 +10,7 @@
 
 #include "flowmeter_rig.h"
 #include "main_form.h"
+#include "procedures.h"
 #include "records.h"
 #include "scripted_dialogs.h"
 
@@ -56,6 +57,7 @@ class TRigPagesWindow : public TFlowmeterRig {
 
     TScriptedDialogs Dialogs;
     TVerificationRecords Records;
+    TProcedures Procedures{context_, Records, Dialogs};  // outlives the pages
 
   private:
     QTemporaryDir dir_;

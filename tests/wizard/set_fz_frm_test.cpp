@@ -2,7 +2,8 @@
 // brings it into verification mode on channel 1, a channel picked is set, the current
 // source sets the verification's setup (the internal slots refused without a current
 // slot), the dialog shows the outputs read (a code no choice stands for as "???") and
-// writes one, and stays busy while it waits.
+// writes one, and stays busy while it waits; its RunAuto calibrates the current channel's
+// zero.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -81,6 +82,26 @@ TEST_F(SetFzFrmOnRig, TheCurrentSourceSetsTheVerificationSetup) {
     EXPECT_FALSE(setup.CurrentOutputUsed);
     EXPECT_FALSE(setup.AdapterMode);
     EXPECT_FALSE(outputs->isVisible());
+}
+
+// The page's RunAuto is the hidden "Калибровать ноль": the program's zero calibration of
+// the channel the flowmeter has now, written into the rig and read back.
+TEST_F(SetFzFrmOnRig, RunAutoCalibratesTheZeroOfTheCurrentChannel) {
+    context_.Simulator().Bind(&port_, kSimulatorAddress);
+    clock_.SetExchangeMs(50);
+    EnterSetupPage();
+    Child<QRadioButton>(SetFz(), "rbChannel3")->click();
+    EXPECT_FALSE(Child<QPushButton>(SetFz(), "btnCalibZero")->isVisible());
+
+    ASSERT_TRUE(SetFz().RunAuto());
+    EXPECT_EQ(Dialogs.Messages,
+              QStringList{QStringLiteral("Подсоедините ИМР к выбранному каналу ")});
+    EXPECT_EQ(Dialogs.Questions.back(), QStringLiteral("Подключите канал 3 расходомера к ИМР"));
+    const std::optional<TZeroCalibration>& record = Records.Zero[2];
+    ASSERT_TRUE(record && record->Passed && record->OffsetRead);
+    EXPECT_NEAR(HoldingValue(0xC2D0 + 2 * 2), *record->OffsetRead, 1e-6);
+    EXPECT_EQ(Procedures.Zero().CalibratedChannel(), 2);
+    EXPECT_TRUE(Child<QPushButton>(SetFz(), "btnRead")->isEnabled());
 }
 
 class FormSetOutsOnRig : public SetFzFrmOnRig {

@@ -30,7 +30,7 @@ TLinkWindow::TLinkWindow(const QString& settingsPath, double timeScale)
     : path_(settingsPath.isEmpty() ? dir_.filePath(QStringLiteral("ZRT.ini")) : settingsPath),
       devices_(timeScale) {
     form_ = std::make_unique<TMainForm>(
-        ProgramPages(devices_.Context, devices_.Records, devices_.Dialogs),
+        ProgramPages(devices_.Context, devices_.Dialogs, devices_.Procedures),
         TMainFormOptions{path_, dir_.path() + u'/', timeScale});
     form_->show();
 }

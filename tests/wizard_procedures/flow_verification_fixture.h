@@ -19,7 +19,7 @@ class FlowVerificationRig : public RigDevices {
         clock_.SetExchangeMs(50);
         verification_.SetSettings(kShortPoints);
         verification_.Options().ReportFolder = dir_.path() + u'/';
-        verification_.SetSettingsFile(dir_.filePath(QStringLiteral("ZRT.ini")));
+        verification_.Options().SettingsFile = dir_.filePath(QStringLiteral("ZRT.ini"));
         QObject::connect(&verification_, &TProcedure::NavigationChanged,
                          [this](bool prev, bool next) {
                              navigation_.push_back({prev, next});

@@ -29,7 +29,7 @@ int RunMetrovik(int argc, char** argv) {
     }
     TPathEnvironment env = CurrentPathEnvironment();
     TProgramDevices devices(options->TimeScale);
-    TMainForm form(ProgramPages(devices.Context, devices.Records, devices.Dialogs),
+    TMainForm form(ProgramPages(devices.Context, devices.Dialogs, devices.Procedures),
                    {ResolveSettingsPath(options->ConfigPath, env), DefaultReportPath(env),
                     options->TimeScale});
     if (!options->FirstPort.isEmpty())

@@ -1,3 +1,5 @@
+#include <QPointer>
+
 #include "calib_frm.h"
 #include "fz_frm.h"
 #include "imr_frm.h"
@@ -5,6 +7,7 @@
 #include "pages.h"
 #include "pover_v_frm.h"
 #include "prizm_frm.h"
+#include "procedures.h"
 #include "rep_frm.h"
 #include "set_fz_frm.h"
 #include "setup_frm.h"
@@ -20,28 +23,36 @@ template <class T>
 TPageFactory Make() {
     return [] { return new T; };
 }
+
+// The prism page, and the procedures' prism writer set to its "Записать" while it lives.
+TBaseFrame* PrismPage(TVerificationContext& context, TProcedures& procedures) {
+    auto* page = new TPrizmFrm(context);
+    procedures.SetPrismWriter([page = QPointer<TPrizmFrm>(page)](int channel) {
+        return page && page->WritePrismSettings(channel);
+    });
+    return page;
+}
 }  // namespace
 
-TPageTable ProgramPages(TVerificationContext& context, TVerificationRecords& records,
-                        TOperatorDialogs& dialogs) {
+TPageTable ProgramPages(TVerificationContext& context, TOperatorDialogs& dialogs,
+                        TProcedures& procedures) {
+    TProcedures& p = procedures;
     return {
         {TPageId::SysFrm, Make<TSysFrm>()},
         {TPageId::SetupFrm, Make<TSetupFrm>()},
         {TPageId::FzFrm, [&context] { return new TFzFrm(context); }},
-        {TPageId::CalibFrm,
-         [&context, &records, &dialogs] { return new TCalibFrm(context, records, dialogs); }},
-        {TPageId::SetFzFrm, [&context, &dialogs] { return new TSetFzFrm(context, dialogs); }},
+        {TPageId::CalibFrm, [&p] { return new TCalibFrm(p.Calibration()); }},
+        {TPageId::SetFzFrm,
+         [&context, &dialogs, &p] { return new TSetFzFrm(context, dialogs, p.Zero(), p.Flow()); }},
         {TPageId::StabilFrm,
-         [&context, &records, &dialogs] { return new TStabilFrm(context, records, dialogs); }},
-        {TPageId::PoverVFrm,
-         [&context, &records, &dialogs] { return new TPoverVFrm(context, records, dialogs); }},
+         [&context, &dialogs, &p] { return new TStabilFrm(context, p.Flow(), dialogs); }},
+        {TPageId::PoverVFrm, [&context, &p] { return new TPoverVFrm(context, p.Volume()); }},
         {TPageId::RepFrm, Make<TRepFrm>()},
-        {TPageId::ShiftZFrm,
-         [&context, &records, &dialogs] { return new TShiftZFrm(context, records, dialogs); }},
+        {TPageId::ShiftZFrm, [&context, &p] { return new TShiftZFrm(context, p.Zero()); }},
         {TPageId::ImrFrm, [&context] { return new TImrFrm(context); }},
         {TPageId::IptFrm, [&context, &dialogs] { return new TIptFrm(context, dialogs); }},
         {TPageId::UsiFrm, [&context, &dialogs] { return new TUsiFrm(context, dialogs); }},
-        {TPageId::PrizmFrm, [&context] { return new TPrizmFrm(context); }},
+        {TPageId::PrizmFrm, [&context, &p] { return PrismPage(context, p); }},
     };
 }
 

@@ -1,6 +1,7 @@
 // The pages of the program, one factory each; the instrument pages take what they drive
-// from the verification context, the procedures also the archive of their runs, and all
-// the operator's dialogs.
+// from the verification context, the procedure pages their run of the program's procedures
+// (the flowmeter setup page the two its commands start), and the pages that ask the operator
+// the dialogs. Making the prism page sets the procedures' prism writer to it.
 #pragma once
 
 #include "page_table.h"
@@ -8,10 +9,10 @@
 namespace trelon::wizard {
 
 class TOperatorDialogs;
+class TProcedures;
 class TVerificationContext;
-struct TVerificationRecords;
 
-TPageTable ProgramPages(TVerificationContext& context, TVerificationRecords& records,
-                        TOperatorDialogs& dialogs);
+TPageTable ProgramPages(TVerificationContext& context, TOperatorDialogs& dialogs,
+                        TProcedures& procedures);
 
 }  // namespace trelon::wizard

@@ -5,6 +5,6 @@
 namespace trelon::wizard {
 
 TProgramDevices::TProgramDevices(double timeScale)
-    : Clock(timeScale), Context(WindowLog(), Clock) {}
+    : Clock(timeScale), Context(WindowLog(), Clock), Procedures(Context, Records, Dialogs) {}
 
 }  // namespace trelon::wizard

@@ -14,11 +14,15 @@
 
 #include "context.h"
 #include "controls.h"
+#include "flow_verification.h"
 #include "form_set_outs.h"
 #include "main_form.h"
 #include "operator_dialogs.h"
 #include "setup_run.h"
+#include "stability_command.h"
 #include "value_text.h"
+#include "zero_calibration.h"
+#include "zero_command.h"
 
 namespace trelon::wizard {
 
@@ -32,8 +36,14 @@ QLineEdit* ReadOnlyEdit(QWidget* parent) {
 
 }  // namespace
 
-TSetFzFrm::TSetFzFrm(TVerificationContext& context, TOperatorDialogs& dialogs, QWidget* parent)
-    : TBaseFrame(parent), context_(context), fz_(context.Flowmeter()), dialogs_(dialogs) {
+TSetFzFrm::TSetFzFrm(TVerificationContext& context, TOperatorDialogs& dialogs,
+                     TZeroCalibrationRun& zero, TFlowVerification& flow, QWidget* parent)
+    : TBaseFrame(parent),
+      context_(context),
+      fz_(context.Flowmeter()),
+      dialogs_(dialogs),
+      zero_(zero),
+      flow_(flow) {
     SetFrameName(QStringLiteral("Setup FZ"));
     SetCaption(QStringLiteral("Настройка расходомера"));
     BuildControls();
@@ -56,6 +66,12 @@ void TSetFzFrm::BuildControls() {
     btnRead_ = Named(new QPushButton(QStringLiteral("Считать"), this), "btnRead");
     btnMode_ = Named(new QPushButton(ModeCommandText(fz::fmWorking), this), "btnMode");
     btnMode_->setVisible(false);
+    btnCalibZero_ =
+        Named(new QPushButton(QStringLiteral("Калибровать ноль"), this), "btnCalibZero");
+    btnCalibZero_->setVisible(false);
+    btnStability_ =
+        Named(new QPushButton(QStringLiteral("Проверка стабильности"), this), "btnStability");
+    btnStability_->setVisible(false);
 
     auto* grid = new QGridLayout;
     grid->addWidget(lblModeCaption, 0, 0);
@@ -79,6 +95,8 @@ void TSetFzFrm::BuildControls() {
     connect(channels_, &QButtonGroup::idClicked, this, &TSetFzFrm::PickChannel);
     connect(btnRead_, &QPushButton::clicked, this, &TSetFzFrm::ReadChannels);
     connect(btnMode_, &QPushButton::clicked, this, &TSetFzFrm::ChangeMode);
+    connect(btnCalibZero_, &QPushButton::clicked, this, &TSetFzFrm::CalibrateZero);
+    connect(btnStability_, &QPushButton::clicked, this, &TSetFzFrm::CheckStability);
 }
 
 QGroupBox* TSetFzFrm::BuildCurrentSource() {
@@ -120,7 +138,43 @@ void TSetFzFrm::ShowMode(int mode) {
     lblMode_->setText(SetupModeText(mode));
     btnMode_->setText(ModeCommandText(mode));
     btnMode_->setAccessibleName(btnMode_->text());
-    btnMode_->setEnabled(ModeCommandEnabled(mode));
+    btnMode_->setEnabled(!commandBusy_ && ModeCommandEnabled(mode));
+}
+
+bool TSetFzFrm::CalibrateZero() {
+    return RunCommand([this] {
+        return CalibrateChannelZero(context_, dialogs_, [this] { return zero_.RunAuto(); });
+    });
+}
+
+bool TSetFzFrm::CheckStability() {
+    return RunCommand([this] {
+        if (TMainForm* form = MainForm()) {
+            const TProgramParams& p = form->Params();
+            flow_.Options() = {p.PlaceMetrolog, p.DialogDelay, p.RepPath, form->SettingsPath()};
+        }
+        return trelon::wizard::CheckStability(fz_, flow_, dialogs_, context_.Log());
+    });
+}
+
+bool TSetFzFrm::RunCommand(const std::function<bool()>& command) {
+    if (commandBusy_) return false;
+    commandBusy_ = true;
+    ShowCommandBusy();
+    const bool ok = command();
+    commandBusy_ = false;
+    ShowCommandBusy();
+    return ok;
+}
+
+// While a command runs, neither command nor the mode command and "Считать" may start;
+// afterwards these two follow the flowmeter's link.
+void TSetFzFrm::ShowCommandBusy() {
+    btnCalibZero_->setEnabled(!commandBusy_);
+    btnStability_->setEnabled(!commandBusy_);
+    const bool free = !commandBusy_ && fz_.IsConnected();
+    btnRead_->setEnabled(free);
+    btnMode_->setEnabled(free && ModeCommandEnabled(shownMode_));
 }
 
 void TSetFzFrm::ChangeMode() {

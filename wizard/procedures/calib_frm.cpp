@@ -29,13 +29,10 @@ std::string Indexed(const char* prefix, int number, const char* suffix = "") {
 
 }  // namespace
 
-TCalibFrm::TCalibFrm(TVerificationContext& context, TVerificationRecords& records,
-                     TOperatorDialogs& dialogs, QWidget* parent)
-    : TBaseFrame(parent), run_(new TCurrentCalibrationRun(context, records, dialogs, this)) {
+TCalibFrm::TCalibFrm(TCurrentCalibrationRun& run, QWidget* parent) : TBaseFrame(parent), run_(run) {
     SetFrameName(QStringLiteral("Periphery setup"));
     SetCaption(QStringLiteral("Настройка периферии"));
     BuildControls();
-    TCurrentCalibrationRun& run = *run_;
     connect(&run, &TCurrentCalibrationRun::SlotsShown, this, &TCalibFrm::ShowSlots);
     connect(&run, &TCurrentCalibrationRun::ControlsEnabled, this, [this](bool enabled) {
         groupsEnabled_ = enabled;
@@ -77,7 +74,7 @@ void TCalibFrm::BuildControls() {
     layout->addLayout(buttons);
     layout->addWidget(BuildPoints());
     layout->addStretch(1);
-    connect(btnReadSlots_, &QPushButton::clicked, this, [this] { run_->ReadSlotInfo(); });
+    connect(btnReadSlots_, &QPushButton::clicked, this, [this] { run_.ReadSlotInfo(); });
 }
 
 QGroupBox* TCalibFrm::BuildSlotGroup(int slot) {
@@ -94,7 +91,7 @@ QGroupBox* TCalibFrm::BuildSlotGroup(int slot) {
         layout->addWidget(button);
     }
     connect(buttons, &QButtonGroup::idClicked, this,
-            [this, slot](int type) { run_->ChangeSlotType(slot, type); });
+            [this, slot](int type) { run_.ChangeSlotType(slot, type); });
     slotGroups_[size_t(slot)] = group;
     slotTypes_[size_t(slot)] = buttons;
     return group;
@@ -126,8 +123,8 @@ QGroupBox* TCalibFrm::BuildPoints() {
     grid->addWidget(progress_, 4, 0, 1, 3);
     grid->addWidget(btnStop_, 5, 0);
     grid->addWidget(btnReadBack_, 5, 2);
-    connect(btnStop_, &QPushButton::clicked, this, [this] { run_->Stop(); });
-    connect(btnReadBack_, &QPushButton::clicked, this, [this] { run_->ReadBack(); });
+    connect(btnStop_, &QPushButton::clicked, this, [this] { run_.Stop(); });
+    connect(btnReadBack_, &QPushButton::clicked, this, [this] { run_.ReadBack(); });
     return gbPoints_;
 }
 
@@ -155,7 +152,7 @@ void TCalibFrm::ShowPointsCleared() {
 }
 
 void TCalibFrm::UpdateEnabled() {
-    const bool idle = !run_->IsBusy();
+    const bool idle = !run_.IsBusy();
     for (QGroupBox* group : slotGroups_) group->setEnabled(groupsEnabled_ && idle);
     for (QPushButton* button : btnCalibrate_) button->setEnabled(idle);
     btnReadSlots_->setEnabled(idle);
@@ -175,25 +172,25 @@ void TCalibFrm::ShowHint(const QString& hint) {
 
 void TCalibFrm::Enter(QWidget* container) {
     TBaseFrame::Enter(container);
-    run_->ReadSlotInfo();
-    if (!run_->IsDone()) run_->RunAuto();
-    ShowNavigation(true, run_->IsDone());
+    run_.ReadSlotInfo();
+    if (!run_.IsDone()) run_.RunAuto();
+    ShowNavigation(true, run_.IsDone());
 }
 
 bool TCalibFrm::IsDone() const {
-    return run_->IsDone();
+    return run_.IsDone();
 }
 
 bool TCalibFrm::RunAuto() {
-    return run_->RunAuto();
+    return run_.RunAuto();
 }
 
 void TCalibFrm::DeviceRemoved(QObject* link) {
-    run_->ForgetQueries(link);
+    run_.ForgetQueries(link);
 }
 
 void TCalibFrm::StopWork() {
-    run_->Stop();
+    run_.Stop();
 }
 
 }  // namespace trelon::wizard

@@ -18,18 +18,15 @@ class QPushButton;
 namespace trelon::wizard {
 
 class TCurrentCalibrationRun;
-class TOperatorDialogs;
 class TPointProgress;
-class TVerificationContext;
-struct TVerificationRecords;
 
 class TCalibFrm : public TBaseFrame {
     Q_OBJECT
   public:
-    TCalibFrm(TVerificationContext& context, TVerificationRecords& records,
-              TOperatorDialogs& dialogs, QWidget* parent = nullptr);
+    // run: the program's calibration, which the page shows and starts.
+    explicit TCalibFrm(TCurrentCalibrationRun& run, QWidget* parent = nullptr);
 
-    TCurrentCalibrationRun& Run() const { return *run_; }
+    TCurrentCalibrationRun& Run() const { return run_; }
 
     void Enter(QWidget* container) override;
     bool IsDone() const override;
@@ -50,7 +47,7 @@ class TCalibFrm : public TBaseFrame {
     // What may be clicked, from the run's state.
     void UpdateEnabled();
 
-    TCurrentCalibrationRun* run_;
+    TCurrentCalibrationRun& run_;
     bool groupsEnabled_ = false;
     std::array<QGroupBox*, 2> slotGroups_{};
     std::array<QButtonGroup*, 2> slotTypes_{};

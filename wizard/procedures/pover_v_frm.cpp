@@ -1,24 +1,23 @@
 #include "pover_v_frm.h"
 
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "context.h"
 #include "controls.h"
 #include "ini_file.h"
 #include "main_form.h"
 #include "page_messages.h"
-#include "procedure_labels.h"
+#include "point_progress.h"
 #include "result_cells.h"
+#include "sample_chart.h"
 #include "setup_pover_v_form.h"
 #include "value_text.h"
 #include "volume_results_model.h"
@@ -49,44 +48,30 @@ QString OptionalText(const std::optional<double>& value) {
 
 }  // namespace
 
-TPoverVFrm::TPoverVFrm(TVerificationContext& context, TVerificationRecords& records,
-                       TOperatorDialogs& dialogs, QWidget* parent)
-    : TBaseFrame(parent), context_(context), run_(context, records, dialogs) {
+TPoverVFrm::TPoverVFrm(TVerificationContext& context, TVolumeVerification& run, QWidget* parent)
+    : TVerificationFrame(context, run,
+                         {"lblKanal", "lblRegim", "ProgressBar", "BtnStart", "BtnStop", "BtnSetup",
+                          QStringLiteral("Поверка по объему"), QStringLiteral("Ход накопления")},
+                         parent),
+      run_(run) {
     SetFrameName(QStringLiteral("PoverVFrm"));
     SetCaption(QStringLiteral("Поверка по объему"));
     results_ = new TVolumeResultsModel(run_, this);
     BuildControls();
     setupForm_ = new TSetupPoverVForm(this);
 
-    TFlowmeter& fz = context_.Flowmeter();
-    connect(&fz, &TFlowmeter::ShowChannel, this, &TPoverVFrm::ShowChannel);
-    connect(&fz, &TFlowmeter::ShowMode, this, &TPoverVFrm::ShowMode);
-    connect(&fz, &TDevice::ConnectedChanged, this, [this] { ShowBusy(run_.IsBusy()); });
     connect(&run_, &TVolumeVerification::Changed, this, &TPoverVFrm::Repaint);
     connect(&run_, &TVolumeVerification::CurrentUsedChanged, gbCurrent_, &QWidget::setVisible);
-    connect(&run_, &TProcedure::BusyChanged, this, &TPoverVFrm::ShowBusy);
-    connect(&run_, &TProcedure::ProgressChanged, this, &TPoverVFrm::ShowProgress);
-    connect(&run_, &TProcedure::HintChanged, this, [](const QString& hint) {
-        if (TMainForm* form = MainForm()) form->SetHint(hint);
-    });
-    connect(&run_, &TProcedure::NavigationChanged, this, [](bool prev, bool next) {
-        if (TMainForm* form = MainForm()) {
-            form->SetPrevEnabled(prev);
-            form->SetNextEnabled(next);
-        }
-    });
     connect(&run_, &TProcedure::PageRequested, this, [](TNextPage) { PostPageMessage(pmShowRep); });
-    ShowChannel(fz.Values().CurrentChannel);
-    ShowMode(fz.Values().Mode);
+    ConnectChart();
+    const TFlowmeterValues& values = context_.Flowmeter().Values();
+    ShowChannel(values.CurrentChannel);
+    ShowMode(values.Mode);
     ShowBusy(false);
     Repaint();
 }
 
 void TPoverVFrm::BuildControls() {
-    lblChannel_ = Named(new QLabel(this), "lblKanal", QStringLiteral("Текущий канал"));
-    lblMode_ = Named(new QLabel(this), "lblRegim", QStringLiteral("Текущий режим"));
-    SetBold(lblChannel_);
-    SetBold(lblMode_);
     lblWarning_ = Named(new QLabel(this), "lblWarning", QStringLiteral("Предупреждение"));
     SetTextColor(lblWarning_, Qt::red);
     sgResults_ = Named(new QTableView(this), "sgResults", QStringLiteral("Результаты"));
@@ -106,17 +91,7 @@ void TPoverVFrm::BuildControls() {
     gbCurrent_->setVisible(false);
     gbPulse_ = DisplayGroup(this, "gbPulse", edtPulse_->accessibleName(), edtPulse_);
     gbPulse_->setVisible(false);
-    progress_ = Named(new QProgressBar(this), "ProgressBar", QStringLiteral("Ход накопления"));
-    btnStart_ = Named(new QPushButton(QStringLiteral("Поверка по объему"), this), "BtnStart");
-    btnStop_ = Named(new QPushButton(QStringLiteral("стоп"), this), "BtnStop");
-    btnSetup_ = Named(new QPushButton(QStringLiteral("Настройка"), this), "BtnSetup");
 
-    auto* labels = new QGridLayout;
-    labels->addWidget(new QLabel(QStringLiteral("Текущий канал:"), this), 0, 0);
-    labels->addWidget(lblChannel_, 0, 1);
-    labels->addWidget(new QLabel(QStringLiteral("Текущий режим:"), this), 1, 0);
-    labels->addWidget(lblMode_, 1, 1);
-    labels->setColumnStretch(2, 1);
     auto* displays = new QHBoxLayout;
     displays->addWidget(
         DisplayGroup(this, "gbVImit", edtSimulatedVolume_->accessibleName(), edtSimulatedVolume_));
@@ -124,23 +99,19 @@ void TPoverVFrm::BuildControls() {
         DisplayGroup(this, "gbVIzm", edtMeasuredVolume_->accessibleName(), edtMeasuredVolume_));
     displays->addWidget(gbCurrent_);
     displays->addWidget(gbPulse_);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(btnStart_);
-    buttons->addWidget(btnStop_);
-    buttons->addStretch(1);
-    buttons->addWidget(btnSetup_);
+    chart_ = Named(new TSampleChart(this), "chtVolumeSamples", QStringLiteral("График"));
+    chart_->setMinimumHeight(220);
+    auto* top = new QHBoxLayout;
+    top->addWidget(sgResults_, 1);
+    top->addWidget(chart_, 1);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(labels);
-    layout->addWidget(sgResults_, 1);
+    layout->addLayout(LabelGrid());
+    layout->addLayout(top, 1);
     layout->addLayout(displays);
     layout->addWidget(BuildPulseCounts());
     layout->addWidget(lblWarning_);
     layout->addWidget(progress_);
-    layout->addLayout(buttons);
-
-    connect(btnStart_, &QPushButton::clicked, this, &TPoverVFrm::RunAuto);
-    connect(btnStop_, &QPushButton::clicked, &run_, &TVolumeVerification::Stop);
-    connect(btnSetup_, &QPushButton::clicked, this, &TPoverVFrm::ShowSetup);
+    layout->addLayout(Buttons());
 }
 
 QGroupBox* TPoverVFrm::BuildPulseCounts() {
@@ -156,13 +127,30 @@ QGroupBox* TPoverVFrm::BuildPulseCounts() {
     return gbUsi_;
 }
 
-void TPoverVFrm::ShowChannel(int channel) {
-    shownChannel_ = channel;
-    lblChannel_->setText(ChannelLabelText(channel));
+void TPoverVFrm::ConnectChart() {
+    const auto ms = [](double seconds) { return qint64(std::llround(seconds * 1000)); };
+    connect(&run_, &TVolumeVerification::CurrentUsedChanged, chart_,
+            &TSampleChart::SetCurrentShown);
+    connect(&run_, &TVolumeVerification::ColumnStarted, this, &TPoverVFrm::StartChart);
+    connect(&run_, &TVolumeVerification::FlowRead, chart_,
+            [this, ms](double seconds, double flow) { chart_->AddFlow(ms(seconds), flow); });
+    connect(&run_, &TVolumeVerification::CurrentSampled, chart_,
+            [this, ms](double seconds, double current, double expected) {
+                chart_->AddCurrent(ms(seconds), current,
+                                   std::isnan(expected) ? std::nullopt : std::optional(expected));
+            });
 }
 
-void TPoverVFrm::ShowMode(int mode) {
-    if (const std::optional<QString> text = ModeLabelText(mode)) lblMode_->setText(*text);
+// The simulation's time on the axis, its settling time shaded and the simulated flow's band
+// drawn.
+void TPoverVFrm::StartChart(int column) {
+    if (column < 0) {
+        chart_->StartPoint(0, 0, 1, 0);
+        return;
+    }
+    const TVolumeColumn& shown = run_.Current().Columns[size_t(column)];
+    chart_->StartPoint(0, run_.Settings().CountStepSZ, shown.DurationS,
+                       shown.Simulated.value_or(0));
 }
 
 void TPoverVFrm::Repaint() {
@@ -177,19 +165,7 @@ void TPoverVFrm::Repaint() {
         sgUsi_->item(0, in)->setText(QString::number(shown.Counts[size_t(in)]));
 }
 
-void TPoverVFrm::ShowBusy(bool busy) {
-    btnStart_->setEnabled(!busy && context_.Flowmeter().IsConnected());
-    btnStop_->setEnabled(busy);
-    btnSetup_->setEnabled(!busy);
-}
-
-void TPoverVFrm::ShowProgress(int position, int maximum) {
-    progress_->setMaximum(std::max(maximum, 1));
-    progress_->setValue(position);
-}
-
-void TPoverVFrm::ShowSetup() {
-    if (run_.IsBusy()) return;
+void TPoverVFrm::ExecSetup() {
     setupForm_->SetSettings(run_.Settings());
     if (setupForm_->exec() != QDialog::Accepted) return;
     if (const std::optional<TVolumeSettings> settings = setupForm_->Settings())
@@ -212,10 +188,7 @@ bool TPoverVFrm::IsReady() {
 
 bool TPoverVFrm::RunAuto() {
     if (run_.IsBusy()) return false;
-    if (TMainForm* form = MainForm()) {
-        const TProgramParams& params = form->Params();
-        run_.Options() = {params.PlaceMetrolog, params.DialogDelay, params.RepPath};
-    }
+    TakeProgramOptions();
     const bool completed = run_.Start();
     SetDone(run_.IsDone());
     return completed;

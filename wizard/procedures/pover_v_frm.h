@@ -2,69 +2,56 @@
 // volume of the flowmeter's current channel: the results grid of its three columns, the
 // simulated and measured volumes, the current, the pulse counter's counts (only away from
 // a metrologist's workplace), a warning when no pulses arrive, and the progress of the
-// accumulation. Entering it runs the verification unless it is done for the channel shown;
-// a completed run hands over to the report page.
+// accumulation with the live chart of its samples. Entering it runs the verification unless
+// it is done for the channel shown; a completed run hands over to the report page.
 #pragma once
 
-#include "base_frame.h"
+#include "verification_frame.h"
 #include "volume_verification.h"
 
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QProgressBar;
-class QPushButton;
 class QTableView;
 class QTableWidget;
 
 namespace trelon::wizard {
 
-class TOperatorDialogs;
+class TSampleChart;
 class TSetupPoverVForm;
-class TVerificationContext;
 class TVolumeResultsModel;
-struct TVerificationRecords;
 
-class TPoverVFrm : public TBaseFrame {
+class TPoverVFrm : public TVerificationFrame {
     Q_OBJECT
   public:
-    TPoverVFrm(TVerificationContext& context, TVerificationRecords& records,
-               TOperatorDialogs& dialogs, QWidget* parent = nullptr);
+    // run: the program's verification by volume, which the page shows and starts.
+    TPoverVFrm(TVerificationContext& context, TVolumeVerification& run, QWidget* parent = nullptr);
 
     TVolumeVerification& Run() { return run_; }
     TVolumeResultsModel& Results() const { return *results_; }
     TSetupPoverVForm& SetupForm() const { return *setupForm_; }
-
-    // The channel and the mode as the flowmeter reports them.
-    void ShowChannel(int channel);
-    void ShowMode(int mode);
-    // "Настройка": the settings dialog, modal; nothing while a run is under way.
-    void ShowSetup();
+    TSampleChart& Chart() const { return *chart_; }
 
     void Enter(QWidget* container) override;
     // The flowmeter and the simulator connected, and no run under way.
     bool IsReady() override;
     bool RunAuto() override;
-    void DeviceRemoved(QObject*) override { SetPrepared(false); }
     void SaveSettings(TIniFile& ini) override;
     void LoadSettings(const TIniFile& ini) override;
-    // The report workbook comes with the report page: nothing is written yet.
-    void WriteReport(TReportWorkbook&) override {}
-    void StopWork() override { run_.Stop(); }
+
+  protected:
+    void ExecSetup() override;
 
   private:
     void BuildControls();
     QGroupBox* BuildPulseCounts();
+    void ConnectChart();
+    // The chart of column 0..2 from the start of its accumulation; -1 clears it.
+    void StartChart(int column);
     void Repaint();
-    void ShowBusy(bool busy);
-    void ShowProgress(int position, int maximum);
 
-    TVerificationContext& context_;
-    TVolumeVerification run_;
+    TVolumeVerification& run_;
     TVolumeResultsModel* results_;
-    int shownChannel_ = -1;
-    QLabel* lblChannel_;
-    QLabel* lblMode_;
     QLabel* lblWarning_;
     QTableView* sgResults_;
     QLineEdit* edtSimulatedVolume_;
@@ -75,10 +62,7 @@ class TPoverVFrm : public TBaseFrame {
     QLineEdit* edtPulse_;
     QGroupBox* gbUsi_;
     QTableWidget* sgUsi_;
-    QProgressBar* progress_;
-    QPushButton* btnStart_;
-    QPushButton* btnStop_;
-    QPushButton* btnSetup_;
+    TSampleChart* chart_;
     TSetupPoverVForm* setupForm_;
 };
 

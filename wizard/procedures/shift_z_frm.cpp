@@ -14,7 +14,7 @@
 #include "main_form.h"
 #include "operator_log.h"
 #include "point_progress.h"
-#include "setup_run.h"
+#include "procedure_labels.h"
 #include "value_text.h"
 #include "zero_calibration.h"
 #include "zero_grid_model.h"
@@ -22,13 +22,6 @@
 namespace trelon::wizard {
 
 namespace {
-
-// The channel as the procedure pages name it.
-QString ChannelText(int channel) {
-    static const QString names[] = {QStringLiteral("Первый"), QStringLiteral("Второй"),
-                                    QStringLiteral("Третий"), QStringLiteral("Четвертый")};
-    return channel >= 0 && channel < int(std::size(names)) ? names[channel] : QStringLiteral("???");
-}
 
 QLineEdit* Display(QWidget* parent, const char* name, const QString& caption) {
     auto* edit = Named(new QLineEdit(parent), name, caption);
@@ -38,17 +31,15 @@ QLineEdit* Display(QWidget* parent, const char* name, const QString& caption) {
 
 }  // namespace
 
-TShiftZFrm::TShiftZFrm(TVerificationContext& context, TVerificationRecords& records,
-                       TOperatorDialogs& dialogs, QWidget* parent)
+TShiftZFrm::TShiftZFrm(TVerificationContext& context, TZeroCalibrationRun& run, QWidget* parent)
     : TBaseFrame(parent),
       context_(context),
       fz_(context.Flowmeter()),
-      run_(new TZeroCalibrationRun(context, records, dialogs, this)),
-      grid_(new TZeroGridModel(run_->Record(), this)) {
+      run_(run),
+      grid_(new TZeroGridModel(run.Record(), this)) {
     SetFrameName(QStringLiteral("CalibZero"));
     SetCaption(QStringLiteral("Калибровка нуля"));
     BuildControls();
-    TZeroCalibrationRun& run = *run_;
     connect(&run, &TZeroCalibrationRun::RecordChanged, grid_, &TZeroGridModel::Refresh);
     connect(&run, &TZeroCalibrationRun::MeasuredFlow, this,
             [this](double flow) { edtMeasured_->setText(DecimalText(flow)); });
@@ -113,17 +104,16 @@ void TShiftZFrm::BuildControls() {
     layout->addLayout(buttons);
     layout->addStretch(1);
     connect(btnStart_, &QPushButton::clicked, this, [this] { RunAuto(); });
-    connect(btnStop_, &QPushButton::clicked, this, [this] { run_->Stop(); });
+    connect(btnStop_, &QPushButton::clicked, this, [this] { run_.Stop(); });
 }
 
 void TShiftZFrm::ShowChannel(int channel) {
     shownChannel_ = channel;
-    lblChannel_->setText(ChannelText(channel));
+    lblChannel_->setText(ChannelLabelText(channel));
 }
 
 void TShiftZFrm::ShowMode(int mode) {
-    if (mode >= fz::fmUnknown && mode <= fz::fmWorkingToVerification)
-        lblMode_->setText(SetupModeText(mode));
+    if (const std::optional<QString> text = ModeLabelText(mode)) lblMode_->setText(*text);
 }
 
 // The run is started by the setup page's command as well: the wizard's navigation follows
@@ -136,22 +126,22 @@ void TShiftZFrm::ShowNavigation(bool prev, bool next) {
 }
 
 void TShiftZFrm::UpdateEnabled() {
-    btnStart_->setEnabled(linkConnected_ && !run_->IsBusy());
+    btnStart_->setEnabled(linkConnected_ && !run_.IsBusy());
 }
 
 void TShiftZFrm::Enter(QWidget* container) {
     TBaseFrame::Enter(container);
-    if (run_->Wanted(shownChannel_)) RunAuto();
+    if (run_.Wanted(shownChannel_)) RunAuto();
 }
 
 bool TShiftZFrm::IsReady() {
     TMainForm* form = MainForm();
     return form && form->Page(TPageId::FzFrm)->IsReady() &&
-           form->Page(TPageId::ImrFrm)->IsReady() && !run_->IsBusy();
+           form->Page(TPageId::ImrFrm)->IsReady() && !run_.IsBusy();
 }
 
 bool TShiftZFrm::IsDone() const {
-    return run_->IsDone();
+    return run_.IsDone();
 }
 
 void TShiftZFrm::LinkChanged(QObject*, bool connected) {
@@ -160,7 +150,7 @@ void TShiftZFrm::LinkChanged(QObject*, bool connected) {
 }
 
 bool TShiftZFrm::RunAuto() {
-    return run_->RunAuto();
+    return run_.RunAuto();
 }
 
 void TShiftZFrm::WriteReport(TReportWorkbook&) {
@@ -168,7 +158,7 @@ void TShiftZFrm::WriteReport(TReportWorkbook&) {
 }
 
 void TShiftZFrm::StopWork() {
-    run_->Stop();
+    run_.Stop();
 }
 
 }  // namespace trelon::wizard

@@ -15,20 +15,18 @@ class QTableView;
 namespace trelon::wizard {
 
 class TFlowmeter;
-class TOperatorDialogs;
 class TPointProgress;
 class TVerificationContext;
 class TZeroCalibrationRun;
 class TZeroGridModel;
-struct TVerificationRecords;
 
 class TShiftZFrm : public TBaseFrame {
     Q_OBJECT
   public:
-    TShiftZFrm(TVerificationContext& context, TVerificationRecords& records,
-               TOperatorDialogs& dialogs, QWidget* parent = nullptr);
+    // run: the program's zero calibration, which the setup page's command starts as well.
+    TShiftZFrm(TVerificationContext& context, TZeroCalibrationRun& run, QWidget* parent = nullptr);
 
-    TZeroCalibrationRun& Run() const { return *run_; }
+    TZeroCalibrationRun& Run() const { return run_; }
     TZeroGridModel& Grid() const { return *grid_; }
 
     void ShowChannel(int channel);
@@ -52,7 +50,7 @@ class TShiftZFrm : public TBaseFrame {
 
     TVerificationContext& context_;
     TFlowmeter& fz_;
-    TZeroCalibrationRun* run_;
+    TZeroCalibrationRun& run_;
     TZeroGridModel* grid_;
     int shownChannel_ = -1;
     bool linkConnected_ = true;  // as the last link change said

@@ -6,8 +6,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -18,8 +16,8 @@
 #include "ini_file.h"
 #include "main_form.h"
 #include "page_messages.h"
+#include "point_progress.h"
 #include "sample_chart.h"
-#include "setup_run.h"
 #include "setup_stabil_form.h"
 #include "value_text.h"
 
@@ -31,42 +29,31 @@ const std::string kSection = "StabilFrm";
 
 }  // namespace
 
-QString ChannelName(int channel) {
-    static const char16_t* const kNames[] = {u"Первый", u"Второй", u"Третий", u"Четвертый"};
-    return channel >= 0 && channel < 4 ? QString::fromUtf16(kNames[channel])
-                                       : QStringLiteral("???");
-}
-
-TStabilFrm::TStabilFrm(TVerificationContext& context, TVerificationRecords& records,
+TStabilFrm::TStabilFrm(TVerificationContext& context, TFlowVerification& verification,
                        TOperatorDialogs& dialogs, QWidget* parent)
-    : TBaseFrame(parent),
-      context_(context),
-      verification_(new TFlowVerification(context, records, dialogs, this)) {
+    : TVerificationFrame(
+          context, verification,
+          {"lblStabilChannel", "lblStabilMode", "pbPoint", "btnStart", "btnStop", "btnSetup",
+           QStringLiteral("Поверка по расходу"), QStringLiteral("Время точки")},
+          parent),
+      verification_(verification) {
     SetFrameName(QStringLiteral("StabilFrm"));
     SetCaption(QStringLiteral("Поверка по расходу"));
-    model_ = new TFlowResultsModel(verification_->Working(), this);
+    model_ = new TFlowResultsModel(verification_.Working(), this);
     setup_ = new TSetupStabilForm(dialogs, this);
     BuildControls();
     ConnectRun();
     ApplySettings(TFlowSettings{});
-    ShowButtons(false);
+    ShowBusy(false);
 }
 
 void TStabilFrm::BuildControls() {
-    auto labelled = [this](QGridLayout* grid, int row, const QString& caption, const char* name) {
-        auto* value = Named(new QLabel(QStringLiteral("???"), this), name, caption);
-        SetBold(value);
-        grid->addWidget(new QLabel(caption, this), row, 0);
-        grid->addWidget(value, row, 1);
-        return value;
-    };
-    auto* labels = new QGridLayout;
-    lblChannel_ = labelled(labels, 0, QStringLiteral("Текущий канал:"), "lblStabilChannel");
-    lblMode_ = labelled(labels, 1, QStringLiteral("Текущий режим:"), "lblStabilMode");
-    lblZeroOffset_ =
-        labelled(labels, 2, QStringLiteral("Расчитанное смещение нуля:"), "lblStabilZeroOffset");
-    lblZeroOffset_->setText(QStringLiteral("0"));
-    labels->setColumnStretch(2, 1);
+    QGridLayout* labels = LabelGrid();
+    lblZeroOffset_ = Named(new QLabel(QStringLiteral("0"), this), "lblStabilZeroOffset",
+                           QStringLiteral("Расчитанное смещение нуля"));
+    SetBold(lblZeroOffset_);
+    labels->addWidget(new QLabel(QStringLiteral("Расчитанное смещение нуля:"), this), 2, 0);
+    labels->addWidget(lblZeroOffset_, 2, 1);
 
     grid_ = Named(new QTableView(this), "grdResults", QStringLiteral("Результаты"));
     grid_->setModel(model_);
@@ -82,20 +69,8 @@ void TStabilFrm::BuildControls() {
     (new QHBoxLayout(gbCurrent_))->addWidget(edtCurrent_);
     gbCurrent_->setVisible(false);
 
-    progress_ = Named(new QProgressBar(this), "pbPoint", QStringLiteral("Время точки"));
-    progress_->setRange(0, 1);
-    progress_->setValue(0);
     chart_ = Named(new TSampleChart(this), "chtSamples", QStringLiteral("График"));
     chart_->setMinimumHeight(220);
-
-    btnStart_ = Named(new QPushButton(QStringLiteral("Поверка по расходу"), this), "btnStart");
-    btnStop_ = Named(new QPushButton(QStringLiteral("стоп"), this), "btnStop");
-    btnSetup_ = Named(new QPushButton(QStringLiteral("Настройка"), this), "btnSetup");
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(btnStart_);
-    buttons->addWidget(btnStop_);
-    buttons->addStretch(1);
-    buttons->addWidget(btnSetup_);
 
     auto* left = new QVBoxLayout;
     left->addLayout(labels);
@@ -108,29 +83,11 @@ void TStabilFrm::BuildControls() {
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
     layout->addWidget(progress_);
-    layout->addLayout(buttons);
-
-    connect(btnStart_, &QPushButton::clicked, this, [this] { RunAuto(); });
-    connect(btnStop_, &QPushButton::clicked, this, [this] { verification_->Stop(); });
-    connect(btnSetup_, &QPushButton::clicked, this, &TStabilFrm::ShowSetup);
+    layout->addLayout(Buttons());
 }
 
 void TStabilFrm::ConnectRun() {
-    TFlowVerification* v = verification_;
-    TFlowmeter& fz = context_.Flowmeter();
-    connect(&fz, &TFlowmeter::ShowChannel, this, &TStabilFrm::ShowChannel);
-    connect(&fz, &TFlowmeter::ShowMode, this, &TStabilFrm::ShowMode);
-    connect(&fz, &TDevice::ConnectedChanged, this,
-            [this] { ShowButtons(verification_->IsBusy()); });
-    connect(v, &TProcedure::BusyChanged, this, &TStabilFrm::ShowBusy);
-    connect(v, &TProcedure::NavigationChanged, this, &TStabilFrm::ShowNavigation);
-    connect(v, &TProcedure::HintChanged, this, [this](const QString& hint) {
-        if (TMainForm* form = MainForm()) form->SetHint(hint);
-    });
-    connect(v, &TProcedure::ProgressChanged, this, [this](int position, int maximum) {
-        progress_->setRange(0, std::max(maximum, 1));
-        progress_->setValue(position);
-    });
+    TFlowVerification* v = &verification_;
     connect(v, &TProcedure::PageRequested, this, [] { PostPageMessage(pmShowPoverV); });
     connect(v, &TFlowVerification::RunStarted, this, [this](bool currentUsed) {
         model_->SetShownPoints(0);
@@ -162,11 +119,11 @@ void TStabilFrm::ConnectRun() {
 }
 
 const TFlowSettings& TStabilFrm::Settings() const {
-    return verification_->Settings();
+    return verification_.Settings();
 }
 
 void TStabilFrm::ApplySettings(const TFlowSettings& settings) {
-    verification_->SetSettings(settings);
+    verification_.SetSettings(settings);
     model_->SetPoints({settings.Point1, settings.Point2, settings.Point3});
 }
 
@@ -174,36 +131,13 @@ void TStabilFrm::ApplySettings(const TFlowSettings& settings) {
 // report page clears) and the page takes the run's when it ends.
 void TStabilFrm::ShowBusy(bool busy) {
     if (busy)
-        verification_->SetDone(IsDone());
+        verification_.SetDone(IsDone());
     else
-        SetDone(verification_->IsDone());
-    ShowButtons(busy);
+        SetDone(verification_.IsDone());
+    TVerificationFrame::ShowBusy(busy);
 }
 
-// Start needs the flowmeter's link; Stop and the settings belong to a run and to no run.
-void TStabilFrm::ShowButtons(bool busy) {
-    btnStart_->setEnabled(!busy && context_.Flowmeter().IsConnected());
-    btnStop_->setEnabled(busy);
-    btnSetup_->setEnabled(!busy);
-}
-
-void TStabilFrm::ShowNavigation(bool prev, bool next) {
-    TMainForm* form = MainForm();
-    if (!form || form->CurrentPage() != this) return;
-    form->SetPrevEnabled(prev);
-    form->SetNextEnabled(next);
-}
-
-void TStabilFrm::ShowChannel(int channel) {
-    lblChannel_->setText(ChannelName(channel));
-}
-
-void TStabilFrm::ShowMode(int mode) {
-    if (mode >= 0 && mode <= 4) lblMode_->setText(SetupModeText(mode));
-}
-
-void TStabilFrm::ShowSetup() {
-    if (verification_->IsBusy()) return;
+void TStabilFrm::ExecSetup() {
     setup_->SetSettings(Settings());
     if (setup_->exec() == QDialog::Accepted) ApplySettings(setup_->Settings());
 }
@@ -220,18 +154,8 @@ bool TStabilFrm::IsReady() {
 }
 
 bool TStabilFrm::RunAuto() {
-    if (TMainForm* form = MainForm()) {
-        TProcedureOptions& options = verification_->Options();
-        options.PlaceMetrolog = form->Params().PlaceMetrolog;
-        options.DialogDelay = form->Params().DialogDelay;
-        options.ReportFolder = form->Params().RepPath;
-        verification_->SetSettingsFile(form->SettingsPath());
-    }
-    return verification_->Run();
-}
-
-void TStabilFrm::StopWork() {
-    verification_->Stop();
+    TakeProgramOptions();
+    return verification_.Run();
 }
 
 void TStabilFrm::SaveSettings(TIniFile& ini) {

@@ -70,15 +70,7 @@ bool CurrentRow(int row) {
 }  // namespace
 
 TVolumeResultsModel::TVolumeResultsModel(const TVolumeVerification& run, QObject* parent)
-    : QAbstractTableModel(parent), run_(run) {}
-
-int TVolumeResultsModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : kRows;
-}
-
-int TVolumeResultsModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : kColumns;
-}
+    : TRecordGridModel(kRows, kColumns, parent), run_(run) {}
 
 bool TVolumeResultsModel::Shown(const QModelIndex& index) const {
     return index.isValid() && index.column() < run_.Display().ColumnsShown &&
@@ -107,10 +99,6 @@ QVariant TVolumeResultsModel::headerData(int section, Qt::Orientation orientatio
     if (role != Qt::DisplayRole) return {};
     if (orientation == Qt::Horizontal) return QString::number(section + 1);
     return section >= 0 && section < kRows ? RowCaptions()[size_t(section)] : QVariant();
-}
-
-void TVolumeResultsModel::Refresh() {
-    emit dataChanged(index(0, 0), index(kRows - 1, kColumns - 1));
 }
 
 }  // namespace trelon::wizard

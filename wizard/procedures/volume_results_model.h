@@ -5,13 +5,13 @@
 // of a run without a current output.
 #pragma once
 
-#include <QAbstractTableModel>
+#include "record_grid_model.h"
 
 namespace trelon::wizard {
 
 class TVolumeVerification;
 
-class TVolumeResultsModel : public QAbstractTableModel {
+class TVolumeResultsModel : public TRecordGridModel {
     Q_OBJECT
   public:
     enum TRow {
@@ -34,13 +34,9 @@ class TVolumeResultsModel : public QAbstractTableModel {
 
     explicit TVolumeResultsModel(const TVolumeVerification& run, QObject* parent = nullptr);
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
-    // The run's columns changed.
-    void Refresh();
 
   private:
     bool Shown(const QModelIndex& index) const;

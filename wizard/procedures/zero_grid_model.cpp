@@ -7,15 +7,7 @@
 namespace trelon::wizard {
 
 TZeroGridModel::TZeroGridModel(const TZeroCalibration& record, QObject* parent)
-    : QAbstractTableModel(parent), record_(record) {}
-
-int TZeroGridModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : kRows;
-}
-
-int TZeroGridModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(kZeroPoints.size());
-}
+    : TRecordGridModel(kRows, int(kZeroPoints.size()), parent), record_(record) {}
 
 QVariant TZeroGridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= kRows || index.column() >= columnCount()) return {};
@@ -44,10 +36,6 @@ QVariant TZeroGridModel::headerData(int section, Qt::Orientation orientation, in
     static const QString rows[kRows] = {QStringLiteral("Имитируемый"),
                                         QStringLiteral("Измереный (ср.)"), QStringLiteral("dQ")};
     return section >= 0 && section < kRows ? QVariant(rows[section]) : QVariant();
-}
-
-void TZeroGridModel::Refresh() {
-    emit dataChanged(index(0, 0), index(kRows - 1, columnCount() - 1));
 }
 
 }  // namespace trelon::wizard

@@ -4,26 +4,22 @@
 // corrected by the offset stays within 0.8 % of its simulated flow and red where not.
 #pragma once
 
-#include <QAbstractTableModel>
+#include "record_grid_model.h"
 
 namespace trelon::wizard {
 
 struct TZeroCalibration;
 
-class TZeroGridModel : public QAbstractTableModel {
+class TZeroGridModel : public TRecordGridModel {
     Q_OBJECT
   public:
     enum TRow { rowSimulated, rowMean, rowDeviation, kRows };
 
     explicit TZeroGridModel(const TZeroCalibration& record, QObject* parent = nullptr);
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
-    // The record changed: every cell is shown again.
-    void Refresh();
 
   private:
     const TZeroCalibration& record_;

@@ -102,7 +102,7 @@ bool TCurrentCalibrationRun::CalibrateSlot(int slot) {
     const auto waiting = [this] {
         SetHint(QStringLiteral("переводим прибор в режим \"рабочий\""));
     };
-    if (!EnterMode(Context().Flowmeter(), Log(), false, waiting)) return false;
+    if (!EnterMode(Context().Flowmeter(), Log(), false, {.Waiting = waiting})) return false;
     SetHint(QStringLiteral("калибровка слота №") + number);
     Log().AddLog(QStringLiteral("НАЧАЛО калибровки дополнительного слота №") + number);
     measured_ = {};

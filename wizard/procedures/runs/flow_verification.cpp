@@ -1,5 +1,6 @@
 #include "flow_verification.h"
 
+#include "connection_prompt.h"
 #include "context.h"
 #include "device_clock.h"
 #include "flow_log.h"
@@ -13,7 +14,6 @@ namespace trelon::wizard {
 namespace {
 
 constexpr int kSimulating = 2;  // the simulator's state while it simulates a flow
-constexpr QChar kCR = u'\r';
 
 }  // namespace
 
@@ -30,8 +30,9 @@ bool TFlowVerification::Run() {
     TRun run(*this, [this] { Finish(); });
     if (!run.Started()) return false;
     emit NavigationChanged(false, false);
-    flowLog_ = FlowLogSwitchedOn(settingsFile_);
-    Log().AddLog(QStringLiteral("файл ") + settingsFile_);
+    // The settings file's "logq" is read at every start.
+    flowLog_ = FlowLogSwitchedOn(Options().SettingsFile);
+    Log().AddLog(QStringLiteral("файл ") + Options().SettingsFile);
     const bool ok = Steps();
     if (!ok) SetHint(QStringLiteral("Ошибка работы. Смотрите \"лог\""));
     return ok;
@@ -54,7 +55,7 @@ void TFlowVerification::Stop() {
 bool TFlowVerification::Steps() {
     SetHint({});
     SetRunning(true);  // "стоп" is heard from the first step on
-    if (!Prepare() || !EnterVerificationMode()) return false;
+    if (!Prepare()) return false;
     TFlowmeter& fz = Context().Flowmeter();
     emit ZeroOffsetShown(0);
     if (!fz.ReadCalibCurrents() || !fz.ReadSlots() || !Continues()) return false;
@@ -70,14 +71,15 @@ bool TFlowVerification::Steps() {
                      DecimalText(run_.CurrentTolerance));
     }
     Dialogs().Beep();
-    if (!Dialogs().Ask(ConnectionPrompt())) {
+    if (!Dialogs().Ask(ConnectionPrompt(channel_, current, fz.Values().SlotTypes,
+                                        Context().CurrentMeter().SelectedChannel()))) {
         Log().AddLog(QStringLiteral("...прервано..."));
         SetDone(!Options().PlaceMetrolog);
         return false;
     }
     if (!Continues() || !fz.WriteZeroOffset(channel_, 0) || !fz.WriteCutoff(channel_, 0))
         return false;
-    if (Context().PrismPerChannel()) emit PrismSettingsWanted(channel_);
+    WriteChannelPrism(Context(), prism_, channel_);
     if (!Continues()) return false;
 
     Log().AddLog(
@@ -94,50 +96,12 @@ bool TFlowVerification::Steps() {
     return true;
 }
 
-// The devices ready, the channel and the mode known, the calibration currents read.
+// The devices ready, the channel known, the flowmeter in verification mode (a flowmeter that
+// does not reach it ends the run) and the calibration currents read.
 bool TFlowVerification::Prepare() {
-    TFlowmeter& fz = Context().Flowmeter();
-    if (!fz.IsConnected()) {
-        Log().AddLog(QStringLiteral("Фрейм \"Расходомер\" к работе не готов"));
-        return false;
-    }
-    if (!Context().Simulator().IsConnected()) {
-        Log().AddLog(QStringLiteral("Фрейм \"ИМР\" к работе не готов"));
-        return false;
-    }
-    if (fz.Values().CurrentChannel < 0) fz.ReadCurrentChannel();
-    channel_ = fz.Values().CurrentChannel;
-    if (channel_ < 0 || channel_ >= fz::kChannels || !Continues()) return false;
-    if (fz.Values().Mode == fz::fmUnknown && !fz.ReadMode()) return false;
-    return Continues() && fz.ReadCalibCurrents() && Continues();
-}
-
-// A flowmeter that does not reach verification mode ends the run.
-bool TFlowVerification::EnterVerificationMode() {
-    TFlowmeter& fz = Context().Flowmeter();
-    if (fz.Values().Mode == fz::fmVerification) return true;
-    if (!fz.WriteMode(true)) {
-        Log().AddLog(QStringLiteral("Команда \"смена режима прибора\" не прошла"));
-        return false;
-    }
-    return Continues() && fz.WaitForMode(true) && Continues();
-}
-
-QString TFlowVerification::ConnectionPrompt() const {
-    QString text = QStringLiteral("Подключите канал ") + QString::number(channel_ + 1) +
-                   QStringLiteral(" расходомера к ИМР");
-    if (!run_.CurrentUsed)
-        return text + u'.' + kCR + QStringLiteral("(токовый выход не задействован)");
-    const QString input = QString::number(Context().CurrentMeter().SelectedChannel());
-    const auto& slotTypes = Context().Flowmeter().Values().SlotTypes;
-    if (Context().Current().AdapterMode)
-        return text + u',' + kCR + QStringLiteral("подключите нужный выход к токовому адаптеру,") +
-               kCR + QStringLiteral("подключите токовый адаптер ко входу ИПТ №") + input;
-    for (int slot = 0; slot < fz::kSlots; ++slot)
-        if (slotTypes[size_t(slot)] == kCurrentSlotType)
-            return text + u',' + kCR + QStringLiteral("подключите токовый выход слота ") +
-                   QString::number(slot + 1) + QStringLiteral(" ко входу ИПТ №") + input;
-    return text;
+    channel_ = ReadyChannel();
+    return channel_ >= 0 && Continues() && EnterVerificationMode() &&
+           Context().Flowmeter().ReadCalibCurrents() && Continues();
 }
 
 int TFlowVerification::Countdown() const {

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "flow_point.h"
+#include "prism_writer.h"
 #include "procedure.h"
 #include "records.h"
 
@@ -23,9 +24,8 @@ class TFlowVerification : public TProcedure {
 
     void SetSettings(const TFlowSettings& settings) { settings_ = settings; }
     const TFlowSettings& Settings() const { return settings_; }
-    // The program's settings file: its "logq" is read at every start.
-    void SetSettingsFile(const QString& path) { settingsFile_ = path; }
-
+    // Writes the prism of a channel before it is verified, when each channel has its own.
+    void SetPrismWriter(TPrismWriter writer) { prism_ = std::move(writer); }
     // Runs the verification of the flowmeter's current channel; true when the run
     // completed (whatever its verdict, which IsDone and the archive keep), false when a
     // device failed, the operator declined or stopped, or another run is under way.
@@ -55,15 +55,10 @@ class TFlowVerification : public TProcedure {
     void ZeroOffsetShown(double offset);
     // The three points are measured and judged.
     void RunCompleted(bool passed);
-    // One prism per channel: the channel's prism settings are to be written now (whoever
-    // keeps them answers; the run goes on whatever happens).
-    void PrismSettingsWanted(int channel);
 
   private:
     bool Steps();
     bool Prepare();
-    bool EnterVerificationMode();
-    QString ConnectionPrompt() const;
     bool MeasurePoint(int number);
     bool ApplyZeroOffset();
     void Judge();
@@ -76,7 +71,7 @@ class TFlowVerification : public TProcedure {
     bool Settled() const { return Countdown() < settings_.CountStepAvgRashod; }
 
     TFlowSettings settings_;
-    QString settingsFile_;
+    TPrismWriter prism_;
     TFlowRun run_;
     int channel_ = -1;
     int point_ = 0;

@@ -6,17 +6,19 @@
 namespace trelon::wizard {
 
 bool EnterMode(TFlowmeter& flowmeter, TOperatorLog& log, bool verification,
-               const std::function<void()>& waiting) {
+               const TModeStepHooks& hooks) {
+    const auto continues = [&hooks] { return !hooks.Continues || hooks.Continues(); };
     const int target = verification ? fz::fmVerification : fz::fmWorking;
     // The mode last stored may be old: the flowmeter is asked.
-    if (!flowmeter.ReadMode()) return false;
+    if (!flowmeter.ReadMode() || !continues()) return false;
     if (flowmeter.Values().Mode == target) return true;
     if (!flowmeter.WriteMode(verification)) {
         log.AddLog(QStringLiteral("Команда \"смена режима прибора\" не прошла"));
         return false;
     }
-    if (waiting) waiting();
-    return flowmeter.WaitForMode(verification) && flowmeter.Values().Mode == target;
+    if (!continues()) return false;
+    if (hooks.Waiting) hooks.Waiting();
+    return flowmeter.WaitForMode(verification) && continues() && flowmeter.Values().Mode == target;
 }
 
 }  // namespace trelon::wizard

@@ -2,7 +2,10 @@
 
 #include "context.h"
 #include "device_clock.h"
+#include "mode_step.h"
 #include "operator_dialogs.h"
+#include "operator_log.h"
+#include "records.h"
 
 namespace trelon::wizard {
 
@@ -26,6 +29,26 @@ bool TProcedure::Continues() const {
 
 void TProcedure::Pause(int ms) {
     Clock().Sleep(ms);
+}
+
+int TProcedure::ReadyChannel() {
+    TFlowmeter& fz = context_.Flowmeter();
+    if (!fz.IsConnected()) {
+        Log().AddLog(QStringLiteral("Фрейм \"Расходомер\" к работе не готов"));
+        return -1;
+    }
+    if (!context_.Simulator().IsConnected()) {
+        Log().AddLog(QStringLiteral("Фрейм \"ИМР\" к работе не готов"));
+        return -1;
+    }
+    if (fz.Values().CurrentChannel < 0) fz.ReadCurrentChannel();
+    const int channel = fz.Values().CurrentChannel;
+    return channel >= 0 && channel < kRecordChannels ? channel : -1;
+}
+
+bool TProcedure::EnterVerificationMode() {
+    return EnterMode(context_.Flowmeter(), Log(), true,
+                     {.Continues = [this] { return Continues(); }});
 }
 
 void TProcedure::RequestPage(TNextPage page) {

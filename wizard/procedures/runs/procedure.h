@@ -29,6 +29,7 @@ struct TProcedureOptions {
     bool PlaceMetrolog = true;  // three accumulations; an abort leaves the page not done
     int DialogDelay = 10;       // seconds of the self-closing messages
     QString ReportFolder;       // with a trailing '/'
+    QString SettingsFile;       // the program's settings file, read by a run as it starts
 };
 
 // The page a completed run hands over to.
@@ -89,6 +90,11 @@ class TProcedure : public QObject {
     void SetRunning(bool running);
     // Lets one tick of the clock pass: a failed read waits for it before the next try.
     void Pause(int ms = 100);
+    // The flowmeter and the simulator connected (the log names a page not ready) and the
+    // flowmeter's current channel known, read when it is not yet: the channel, or -1.
+    int ReadyChannel();
+    // The flowmeter brought into verification mode, the run tested after every request.
+    bool EnterVerificationMode();
     void SetHint(const QString& hint) { emit HintChanged(hint); }
     void RequestPage(TNextPage page);
 

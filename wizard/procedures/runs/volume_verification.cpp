@@ -84,20 +84,10 @@ void TVolumeVerification::Afterwards() {
 // its calibration currents and slots read, and the operator's go.
 bool TVolumeVerification::Prepare() {
     TFlowmeter& fz = Context().Flowmeter();
-    if (!fz.IsConnected()) {
-        Log().AddLog(QStringLiteral("Фрейм \"Расходомер\" к работе не готов"));
-        return false;
-    }
-    if (!Context().Simulator().IsConnected()) {
-        Log().AddLog(QStringLiteral("Фрейм \"ИМР\" к работе не готов"));
-        return false;
-    }
-    if (fz.Values().CurrentChannel < 0) fz.ReadCurrentChannel();
-    const int channel = fz.Values().CurrentChannel;
-    if (!Continues() || channel < 0 || channel >= kRecordChannels) return false;
-    if (!EnsureVerificationMode()) return false;
+    const int channel = ReadyChannel();
+    if (channel < 0 || !Continues() || !EnterVerificationMode()) return false;
     if (!fz.WriteCutoff(channel, kVolumeCutoff) || !Continues()) return false;
-    if (Context().PrismPerChannel() && prism_) prism_(channel);
+    WriteChannelPrism(Context(), prism_, channel);
     Log().AddLog(QStringLiteral("НАЧАЛО процесса поверки накопления объема канала ") +
                  Channel(channel));
     if (!fz.ReadCalibCurrents() || !fz.ReadSlots() || !Continues()) return false;
@@ -117,17 +107,6 @@ bool TVolumeVerification::Prepare() {
     emit ColumnStarted(-1);
     emit Changed();
     return true;
-}
-
-bool TVolumeVerification::EnsureVerificationMode() {
-    TFlowmeter& fz = Context().Flowmeter();
-    if (fz.Values().Mode == fz::fmUnknown && (!fz.ReadMode() || !Continues())) return false;
-    if (fz.Values().Mode == fz::fmVerification) return true;
-    if (!fz.WriteMode(true)) {
-        Log().AddLog(QStringLiteral("Команда \"смена режима прибора\" не прошла"));
-        return false;
-    }
-    return Continues() && fz.WaitForMode(true) && Continues();
 }
 
 bool TVolumeVerification::AskToConnect(int channel) {
@@ -266,6 +245,7 @@ bool TVolumeVerification::SamplePass(int channel, const TVolumeWindow& window) {
     if (!Continues()) return ok;
     if (!fz.ReadFlow(channel)) return false;
     lastFlow_ = fz.Values().Flow;
+    if (elapsed_.Elapsed() < window.DurationS) emit FlowRead(Seconds(), *lastFlow_);
     if (window.TakesFlow(elapsed_.Elapsed())) {
         AddFlowSample(column, *lastFlow_, Clock().NowMs());
         emit FlowSampled(Seconds(), *lastFlow_, column.Simulated.value_or(0));

@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+#include "prism_writer.h"
 #include "procedure.h"
 #include "records.h"
 #include "volume_column.h"
@@ -52,7 +53,7 @@ class TVolumeVerification : public TProcedure {
     // The channel of the last completed run; -1 before one.
     int LastChannel() const { return lastChannel_; }
     // Writes the prism of a channel before it is verified, when each channel has its own.
-    void SetPrismWriter(std::function<void(int channel)> writer) { prism_ = std::move(writer); }
+    void SetPrismWriter(TPrismWriter writer) { prism_ = std::move(writer); }
 
     // The run; true when it completed (passed or failed), false when a step failed or it
     // was stopped.
@@ -64,7 +65,10 @@ class TVolumeVerification : public TProcedure {
     void Changed();
     // The columns were cleared, or a column begins its accumulation (time 0 of its samples).
     void ColumnStarted(int column);
-    // The samples of the chart, seconds since the column's accumulation began.
+    // What the chart shows, seconds since the column's accumulation began: every flow read
+    // while the simulation runs, and the flow and current samples the column averages
+    // (expected NaN when unknown).
+    void FlowRead(double seconds, double flow);
     void FlowSampled(double seconds, double flow, double simulated);
     void CurrentSampled(double seconds, double current, double expected);
     // Whether the run uses a current output: the page shows the current's group.
@@ -72,7 +76,6 @@ class TVolumeVerification : public TProcedure {
 
   private:
     bool Prepare();
-    bool EnsureVerificationMode();
     bool AskToConnect(int channel);
     bool Accumulate(int column);
     // Restarts the channel's volume until it reads 0; false on Stop or when it does not
@@ -87,7 +90,7 @@ class TVolumeVerification : public TProcedure {
     TVolumeRun run_;
     TVolumeDisplay display_;
     std::optional<TCurrentScale> scale_;
-    std::function<void(int)> prism_;
+    TPrismWriter prism_;
     TSecondsCounter elapsed_;
     int lastChannel_ = -1;
     std::optional<double> lastFlow_;  // the channel's flow last read in this run

@@ -35,17 +35,10 @@ void TZeroCalibrationRun::Stop() {
     Log().AddLog(QStringLiteral("... прервано пользователем ..."));
 }
 
-int TZeroCalibrationRun::Channel() {
-    TFlowmeter& fz = Context().Flowmeter();
-    if (fz.Values().CurrentChannel < 0) fz.ReadCurrentChannel();
-    return fz.Values().CurrentChannel;
-}
-
 bool TZeroCalibrationRun::Calibrate() {
     TFlowmeter& fz = Context().Flowmeter();
-    if (!fz.IsConnected() || !Context().Simulator().IsConnected()) return false;
-    const int channel = Channel();
-    if (channel < 0 || channel >= kRecordChannels) return false;
+    const int channel = ReadyChannel();
+    if (channel < 0) return false;
     const QString number = QString::number(channel + 1);
     if (!Dialogs().Ask(QStringLiteral("Подключите канал ") + number +
                        QStringLiteral(" расходомера к ИМР"))) {

@@ -46,7 +46,6 @@ class TZeroCalibrationRun : public TProcedure {
 
   private:
     bool Calibrate();
-    int Channel();
     bool MeasurePoint(int channel, size_t point);
     bool WriteOffset(int channel, double offset);
 
