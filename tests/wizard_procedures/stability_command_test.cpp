@@ -1,5 +1,5 @@
 // The stability check of all channels on the rig's model: the verification run on every
-// channel in turn with no page asked for, and a run that fails asks for a retry per channel.
+// channel in turn with no page asked for or announced, and a run that fails asks for a retry per channel.
 #include "stability_command.h"
 #include "flow_verification_fixture.h"
 
@@ -20,7 +20,7 @@ TEST_F(StabilityCheckOnRig, EveryChannelIsVerifiedInTurnAndNoPageIsAskedFor) {
     EXPECT_TRUE(records_.Flow[1]->Passed);
     EXPECT_FALSE(records_.Flow[2].has_value());
     EXPECT_EQ(pagesRequested_, 0);
-    EXPECT_EQ(dialogs_.TimedMessages.size(), 2);
+    EXPECT_TRUE(dialogs_.TimedMessages.isEmpty());  // no hand-over to announce
 }
 
 TEST_F(StabilityCheckOnRig, AFailedRunIsRetriedUntilTheOperatorDeclines) {

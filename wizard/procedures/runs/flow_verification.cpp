@@ -200,7 +200,9 @@ void TFlowVerification::Judge() {
         Log().AddLog(QStringLiteral("Процесс остановлен. Погрешность выше допустимой."));
         return;
     }
-    if (Dialogs().Timed(QStringLiteral("Переход"),
+    // As a step of the stability check the run hands over to no page, so it announces none.
+    if (PostsNavigation() &&
+        Dialogs().Timed(QStringLiteral("Переход"),
                         QStringLiteral("Сейчас будет осуществлен переход\rк поверке по объему"),
                         Options().DialogDelay))
         RequestPage(TNextPage::VolumeVerification);

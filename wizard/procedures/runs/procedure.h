@@ -49,6 +49,7 @@ class TProcedure : public QObject {
     const TProcedureOptions& Options() const { return options_; }
     // A run used as a step of another asks for no page afterwards.
     void SetPostsNavigation(bool on) { postsNavigation_ = on; }
+    bool PostsNavigation() const { return postsNavigation_; }
     // "стоп": the run notices at its next test and ends.
     virtual void Stop();
 
