@@ -62,7 +62,8 @@ class ProceduresOnServer : public RigServerDevices {
             QObject::connect(run, &TProcedure::PageRequested, run,
                              [this](TNextPage page) { pages_.push_back(page); });
         }
-        // The link's lines of the window's log: a logged request, "1:Запись смещения нуля: ...".
+        // The link's lines of the window's log, one for every answer: "1:Расход: ...".
+        window_->Form().Params().FullLog = true;
         QObject::connect(window_->Form().LogPage(), &TLogFrm::LogAdded, window_->Form().LogPage(),
                          [this](const QString& line) { linkLines_ << line; });
     }
@@ -90,6 +91,21 @@ class ProceduresOnServer : public RigServerDevices {
                              fn();
                          });
     }
+    // The simulator falls silent; from now on the flowmeter refuses every write, so that a
+    // write tried after the failure leaves its refusal in the log.
+    void SilenceTheSimulator() {
+        Command("fault imr silent");
+        Command("fault fz exception 4 fn 6");
+        Command("fault fz exception 4 fn 16");
+        silenced_ = linkLines_.size();
+    }
+    QStringList WritesAfterSilence() const {
+        if (silenced_ < 0) return {QStringLiteral("never silenced")};
+        QStringList refused;
+        for (const QString& line : FlowmeterLines(silenced_))
+            if (line.endsWith(ResultText(mbcSDF))) refused << line;
+        return refused;
+    }
     // The window's lines of the flowmeter (address 1) from `from` on.
     QStringList FlowmeterLines(qsizetype from) const {
         QStringList lines;
@@ -108,6 +124,7 @@ class ProceduresOnServer : public RigServerDevices {
     std::pair<bool, bool> navigation_{false, false};
     std::vector<TNextPage> pages_;
     QStringList linkLines_;
+    qsizetype silenced_ = -1;
 };
 
 TEST_F(ProceduresOnServer, AGoodChannelPassesTheCalibrationsAndBothVerifications) {
@@ -262,28 +279,41 @@ TEST_F(ProceduresOnServer, StopInTheMiddleOfAPointEndsTheRunWithTheSimulatorStop
     EXPECT_TRUE(dialogs_.Messages.isEmpty());
 }
 
-TEST_F(ProceduresOnServer, ASimulatorFallingSilentEndsTheRunAndNothingMoreIsWritten) {
-    qsizetype from = -1;
-    AtFlowPoint(2, [this, &from] {
-        Command("fault imr silent");
-        from = linkLines_.size();
-    });
+// The simulator falls silent in the middle of a point: the run ends at the point's end
+// with navigation given back, nothing judged or archived, and nothing more written.
+TEST_F(ProceduresOnServer, ASimulatorFallingSilentEndsTheFlowVerification) {
+    AtFlowPoint(2, [this] { SilenceTheSimulator(); });
     EXPECT_FALSE(flow_.Run());
-    ASSERT_GE(from, 0);
     EXPECT_TRUE(Logged(QStringLiteral("ИМР не имитирует расход")));
     EXPECT_FALSE(records_.Flow[0]);
     EXPECT_FALSE(flow_.IsBusy());
     EXPECT_EQ(navigation_, std::make_pair(true, false));
     EXPECT_TRUE(pages_.empty());
-    // After the simulator fell silent the flowmeter was only read (its flow, not logged):
-    // no zero offset nor anything else went to it.
-    EXPECT_EQ(FlowmeterLines(from), QStringList{});
-    EXPECT_EQ(ZeroOffset(0), 0.0);
+    EXPECT_TRUE(dialogs_.Messages.isEmpty());
+    EXPECT_EQ(WritesAfterSilence(), QStringList{});  // the zero offset above all
 
     // Once it answers again it can be stopped.
     Command("clear imr");
     EXPECT_TRUE(imr_.StopSimulation());
     EXPECT_EQ(SimulatorState(), kIdle);
+}
+
+// At a metrologist's workplace a next accumulation would restart the flowmeter's volume.
+TEST_F(ProceduresOnServer, ASimulatorFallingSilentEndsTheVolumeVerification) {
+    volume_.Options().PlaceMetrolog = true;
+    QObject::connect(&volume_, &TVolumeVerification::FlowSampled, &volume_,
+                     [this](double, double, double) {
+                         if (silenced_ < 0) SilenceTheSimulator();
+                     });
+    EXPECT_FALSE(volume_.Start());
+    EXPECT_TRUE(Logged(QStringLiteral("Не удалось считать время имитации")));
+    EXPECT_FALSE(records_.Volume[0]);
+    EXPECT_FALSE(volume_.IsDone());
+    EXPECT_FALSE(volume_.IsBusy());
+    EXPECT_EQ(navigation_, std::make_pair(true, true));
+    EXPECT_TRUE(pages_.empty());
+    EXPECT_EQ(dialogs_.Messages, QStringList{});
+    EXPECT_EQ(WritesAfterSilence(), QStringList{});
 }
 
 }  // namespace
