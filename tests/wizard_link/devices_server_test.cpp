@@ -10,22 +10,12 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "context.h"
-#include "device_clock.h"
-#include "device_kind.h"
-#include "link_fixture.h"
-#include "mb_link.h"
 #include "modbus_codes.h"
-#include "port_frm.h"
-#include "recording_log.h"
+#include "rig_devices_server.h"
 #include "rig_identity.h"
-#include "rigsim_fixture.h"
-#include "sys_frm.h"
-#include "tolerant_settings.h"
 
 namespace trelon::wizard::test {
 namespace {
@@ -39,44 +29,9 @@ constexpr double kFlow = 13;              // m3/h
 constexpr double kFlowTolerance = 0.008;  // of the flow verification
 constexpr double kZeroFlow = 0.1;         // a channel without flow: its zero offset, m3/h
 
-class RigDevicesOnServer : public RigSimulatorServer {
+class RigDevicesOnServer : public RigServerDevices {
   protected:
-    RigDevicesOnServer() : RigSimulatorServer(kTimeScale) {}
-
-    void SetUp() override {
-        RigSimulatorServer::SetUp();
-        if (HasFatalFailure()) return;
-        window_ = std::make_unique<TLinkWindow>();
-        port_ = window_->Sys().AddFirstPort(LinePath());
-        ASSERT_NE(port_, nullptr);
-        ASSERT_TRUE(WaitUntil([this] { return port_->IsOpen(); }));
-        // The rig must answer: its requests get a few attempts.
-        ASSERT_TRUE(port_->Server()->SetRetries(trelon::test::kTolerantRetries));
-        ASSERT_TRUE(window_->Search(port_));
-        BindFound(fz_, dkFlowmeter);
-        BindFound(imr_, dkImr);
-        BindFound(ipt_, dkIpt);
-        BindFound(usi_, dkUsi);
-    }
-
-    void BindFound(TDevice& device, int kind) {
-        const std::vector<const TDevInfo*> found = window_->Sys().Devices().OfKind(kind);
-        ASSERT_EQ(found.size(), 1u) << KindName(kind).toStdString();
-        device.Bind(port_->Link(), found.front()->Address);
-    }
-    void Command(const std::string& line) { ASSERT_FALSE(sim_->Command(line).Error) << line; }
-    // The rig's time, s.
-    double RigNow() const { return sim_->Clock().Now(); }
-
-    TRecordingLog log_;
-    TScaledClock clock_{kTimeScale};
-    TVerificationContext context_{log_, clock_};
-    TFlowmeter& fz_ = context_.Flowmeter();
-    TFlowSimulator& imr_ = context_.Simulator();
-    TCurrentMeter& ipt_ = context_.CurrentMeter();
-    TPulseCounter& usi_ = context_.PulseCounter();
-    std::unique_ptr<TLinkWindow> window_;
-    TPortFrm* port_ = nullptr;
+    RigDevicesOnServer() : RigServerDevices(kTimeScale) {}
 };
 
 TEST_F(RigDevicesOnServer, TheFlowmeterTellsItsIdentityAndClock) {

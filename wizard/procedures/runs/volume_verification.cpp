@@ -184,6 +184,11 @@ bool TVolumeVerification::Accumulate(int k) {
         emit Changed();
     }
     if (!Continues()) return false;
+    // The simulated volume is the simulator's own at the end: a simulator that no longer
+    // answers leaves it unproven, and the run ends before anything more is written.
+    if (!imr.ReadSimulationTime() || !Continues()) return false;
+    AddSimulationTime(column, imr.Values().SimulationTimeMs);
+    display_.SimulatedVolume = column.SimulatedVolume;
     if (column.Flow.Count() == 0) {
         Dialogs().Tell(
             QStringLiteral("Объем накопили раньше, чем истекло время выхода на "
