@@ -50,7 +50,7 @@ class ProceduresOnServer : public RigServerDevices {
         if (HasFatalFailure()) return;
         flow_.SetSettings(kShortPoints);
         flow_.Options().ReportFolder = dir_.path() + u'/';
-        flow_.SetSettingsFile(dir_.filePath(QStringLiteral("ZRT.ini")));  // no flow log
+        flow_.Options().SettingsFile = dir_.filePath(QStringLiteral("ZRT.ini"));  // no flow log
         volume_.Settings() = kShortVolume;
         volume_.Options().PlaceMetrolog = false;  // one accumulation for the three columns
         for (TProcedure* run :
