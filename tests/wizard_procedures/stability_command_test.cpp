@@ -1,5 +1,6 @@
 // The stability check of all channels on the rig's model: the verification run on every
-// channel in turn with no page asked for or announced, and a run that fails asks for a retry per channel.
+// channel in turn with no page asked for or announced, and a run that fails asks for a retry
+// per channel.
 #include "stability_command.h"
 #include "flow_verification_fixture.h"
 
