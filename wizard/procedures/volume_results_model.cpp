@@ -83,13 +83,14 @@ QVariant TVolumeResultsModel::data(const QModelIndex& index, int role) const {
     const std::optional<double> value = Value(run.Columns[size_t(index.column())], index.row());
     if (role == Qt::DisplayRole) return ResultText(value);
     if (role != Qt::ForegroundRole) return {};
+    // Green exactly when the value passes the verdict: a limit reached fails.
     switch (index.row()) {
         case rowCurrentError:
-            return VerdictColour(value, run.CurrentTolerance, true);
+            return VerdictColour(value, run.CurrentTolerance, false);
         case rowFlowError:
         case rowVolumeError:
         case rowPulseError:
-            return VerdictColour(value, kFlowTolerance, true);
+            return VerdictColour(value, kFlowTolerance, false);
         default:
             return {};
     }
