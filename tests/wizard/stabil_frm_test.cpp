@@ -13,6 +13,7 @@
 #include "flow_verification.h"
 #include "imr_frm.h"
 #include "ini_file.h"
+#include "probe_pages.h"
 #include "rig_pages.h"
 #include "sample_chart.h"
 #include "setup_stabil_form.h"
@@ -122,6 +123,26 @@ class StabilFrmOnRig : public ::testing::Test, protected TRigPagesWindow {
     }
     TStabilFrm& Page() { return *Form().PageAs<TStabilFrm>(TPageId::StabilFrm); }
 };
+
+// Closing the window in the middle of a point stops the run; the window closes once the
+// run's last wait has ended, with nothing archived and the simulator at rest.
+TEST_F(StabilFrmOnRig, ClosingTheWindowDuringARunStopsItThenCloses) {
+    Form().show();
+    bool closeAsked = false;
+    QObject::connect(&Page().Verification(), &TFlowVerification::FlowShown, [&](qint64, double) {
+        if (closeAsked) return;
+        closeAsked = true;
+        Form().close();
+        EXPECT_TRUE(Form().IsClosing());
+        EXPECT_FALSE(Page().Verification().IsRunning());
+    });
+    Form().ShowPage(&Page());
+    EXPECT_TRUE(closeAsked);
+    EXPECT_FALSE(Page().Verification().IsBusy());
+    EXPECT_FALSE(Records.Flow[0].has_value());
+    EXPECT_EQ(rig_.Simulator().Flow(), 0.0);
+    EXPECT_TRUE(ProcessUntil([&] { return !Form().isVisible(); }));
+}
 
 TEST_F(StabilFrmOnRig, EnteringRunsTheVerificationAndShowsItsResults) {
     EXPECT_EQ(Page().Settings().CountStepAvgRashod, 5);
