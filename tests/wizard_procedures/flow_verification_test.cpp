@@ -8,6 +8,7 @@
 #include "flow_log.h"
 #include "flow_point.h"
 #include "flow_verification_fixture.h"
+#include "zero_calibration.h"
 
 namespace trelon::wizard::test {
 namespace {
@@ -115,6 +116,22 @@ TEST_F(FlowVerificationOnRig, NoAtTheConnectionPromptEndsTheRunDoneOnlyAwayFromT
         EXPECT_EQ(RigZeroOffset(0), 0.25);  // nothing written
         EXPECT_EQ(rig_.Simulator().Flow(), 0.0);
     }
+}
+
+// While one procedure drives the devices no other starts: it would share their queries.
+TEST_F(FlowVerificationOnRig, NoOtherProcedureStartsWhileItRuns) {
+    TZeroCalibrationRun zero(context_, records_, dialogs_);
+    bool refused = false;
+    int sentMeanwhile = -1;
+    AtPoint(1, [&] {
+        const int sent = modbus_->Sent();
+        refused = !zero.RunAuto();
+        sentMeanwhile = modbus_->Sent() - sent;
+    });
+    EXPECT_TRUE(verification_.Run());
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(sentMeanwhile, 0);
+    EXPECT_FALSE(zero.IsBusy());
 }
 
 TEST_F(FlowVerificationOnRig, StopInTheMiddleOfAPointEndsTheRunWithTheSimulatorStopped) {

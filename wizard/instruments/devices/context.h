@@ -38,6 +38,11 @@ class TVerificationContext {
     bool PrismPerChannel() const { return prismPerChannel_; }
     void SetPrismPerChannel(bool on) { prismPerChannel_ = on; }
 
+    // A verification procedure is under way on the devices: no other may start meanwhile,
+    // as both would drive the same devices with the same queries.
+    bool ProcedureUnderWay() const { return procedureUnderWay_; }
+    void SetProcedureUnderWay(bool on) { procedureUnderWay_ = on; }
+
     // The verification results of the channels belong here too; they come with the
     // procedures that produce them.
 
@@ -50,6 +55,7 @@ class TVerificationContext {
     TPulseCounter pulseCounter_;
     TCurrentSetup current_;
     bool prismPerChannel_ = false;
+    bool procedureUnderWay_ = false;
 };
 
 }  // namespace trelon::wizard

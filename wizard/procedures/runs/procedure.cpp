@@ -70,10 +70,13 @@ std::array<TProcedure::TBinding, 4> TProcedure::Bindings() const {
 }
 
 TProcedure::TRun::TRun(TProcedure& procedure, std::function<void()> afterwards)
-    : procedure_(procedure), afterwards_(std::move(afterwards)), started_(!procedure.busy_) {
+    : procedure_(procedure),
+      afterwards_(std::move(afterwards)),
+      started_(!procedure.busy_ && !procedure.context_.ProcedureUnderWay()) {
     if (!started_) return;
     scope_.emplace();
     procedure_.busy_ = true;
+    procedure_.context_.SetProcedureUnderWay(true);
     procedure_.bindings_ = procedure_.Bindings();
     emit procedure_.BusyChanged(true);
 }
@@ -83,6 +86,7 @@ TProcedure::TRun::~TRun() {
     procedure_.SetRunning(false);
     if (afterwards_) afterwards_();
     procedure_.busy_ = false;
+    procedure_.context_.SetProcedureUnderWay(false);
     emit procedure_.BusyChanged(false);
 }
 

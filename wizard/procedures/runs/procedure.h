@@ -66,8 +66,8 @@ class TProcedure : public QObject {
     void PageRequested(TNextPage page);
 
   protected:
-    // A run while it lives: Started() is false when another run is under way (nothing
-    // happens then). It holds a wait scope, so that a page switch asked for during the run
+    // A run while it lives: Started() is false when a run of this or of any other procedure
+    // of the context is under way (nothing happens then). It holds a wait scope, so that a page switch asked for during the run
     // waits for its end, and on leaving runs the always-afterwards steps, also when an
     // error escapes.
     class TRun {
