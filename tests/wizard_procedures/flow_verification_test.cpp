@@ -87,6 +87,21 @@ TEST_F(FlowVerificationOnRig, AGoodChannelPassesWithTheSlotsCurrentOutput) {
         QStringLiteral("подключите токовый выход слота 1 ко входу ИПТ №1")));
 }
 
+// A current meter that reads 0.1 mA high fails the current verdict alone: the flow errors
+// still pass.
+TEST_F(FlowVerificationOnRig, ACurrentMeterOffsetFailsOnlyTheCurrentVerdict) {
+    UseSlotCurrent();
+    Command("set ipt offset 0.1");
+    ASSERT_TRUE(verification_.Run());
+    const TFlowRun& run = *records_.Flow[0];
+    EXPECT_FALSE(run.Passed);
+    for (const TFlowPoint& point : run.Points) {
+        EXPECT_LT(*PointFlowError(point), kFlowTolerance);
+        EXPECT_GT(*PointCurrentError(point), kCurrentTolerance);
+    }
+    EXPECT_EQ(dialogs_.Messages, QStringList{kFailedMessage});
+}
+
 TEST_F(FlowVerificationOnRig, AFailingChannelFailsItsVerdictAndTheOthersPass) {
     Command("fault fz fail 2");
     ASSERT_TRUE(fz_.SetChannel(1));
