@@ -13,6 +13,12 @@
 
 namespace trelon::wizard {
 
+// Who verifies and where, as chosen on the project setup page; both go into the report.
+struct TProject {
+    QString Verifier;
+    QString Workplace;
+};
+
 class TVerificationContext {
   public:
     TVerificationContext(TOperatorLog& log, TDeviceClock& clock);
@@ -34,6 +40,9 @@ class TVerificationContext {
     void SetRangeLow(int mA) { current_.RangeLow = mA; }
     void SetRangeHigh(int mA) { current_.RangeHigh = mA; }
 
+    TProject& Project() { return project_; }
+    const TProject& Project() const { return project_; }
+
     // One prism per channel, from the project setup.
     bool PrismPerChannel() const { return prismPerChannel_; }
     void SetPrismPerChannel(bool on) { prismPerChannel_ = on; }
@@ -43,9 +52,6 @@ class TVerificationContext {
     bool ProcedureUnderWay() const { return procedureUnderWay_; }
     void SetProcedureUnderWay(bool on) { procedureUnderWay_ = on; }
 
-    // The verification results of the channels belong here too; they come with the
-    // procedures that produce them.
-
   private:
     TOperatorLog& log_;
     TDeviceClock& clock_;
@@ -54,6 +60,7 @@ class TVerificationContext {
     TCurrentMeter currentMeter_;
     TPulseCounter pulseCounter_;
     TCurrentSetup current_;
+    TProject project_;
     bool prismPerChannel_ = false;
     bool procedureUnderWay_ = false;
 };
