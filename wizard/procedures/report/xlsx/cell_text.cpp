@@ -64,7 +64,12 @@ std::string XmlSafeText(std::string_view text) {
             ++at;
             continue;
         }
-        if (XmlAllows(point)) safe.append(text.substr(at, length));
+        if (point == '\r') {
+            // A reader turns CR LF and a lone CR into LF; say so here already.
+            if (at + 1 == text.size() || text[at + 1] != '\n') safe += '\n';
+        } else if (XmlAllows(point)) {
+            safe.append(text.substr(at, length));
+        }
         at += length;
     }
     return safe;

@@ -66,6 +66,8 @@ bool ReadSource(zip_source_t* source, std::string& bytes, std::string& error) {
 
 bool ReadZip(std::string_view bytes, std::vector<TPart>& parts, std::string& error) {
     parts.clear();
+    // libzip takes no bytes at all for an empty archive; a file cut to nothing is not one.
+    if (bytes.empty()) return (error = "not a zip (no bytes)"), false;
     zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, nullptr);
     if (!source) return (error = "out of memory"), false;
     std::string reason;

@@ -1,0 +1,89 @@
+// What saving does to the package around the cells: a workbook's content type, no stale
+// calculation chain, recalculation on open, everything else as it was.
+#include <gtest/gtest.h>
+
+#include <pugixml.hpp>
+
+#include "package_fixture.h"
+
+namespace trelon::wizard::xlsx::test {
+namespace {
+
+const std::string kNames = "<definedName name=\"V\">'Данные ''1'''!$B$2</definedName>";
+
+std::string Saved(const TWorkbookSpec& spec) {
+    TWorkbookSpec named = spec;
+    named.DefinedNames = kNames;
+    return Filled(Workbook(named), {{"V", {1.0}}});
+}
+
+pugi::xml_node Root(pugi::xml_document& doc, const std::string& xml) {
+    doc.load_string(xml.c_str());
+    return doc.document_element();
+}
+
+std::string MainType(const std::string& saved) {
+    pugi::xml_document doc;
+    for (pugi::xml_node node : Root(doc, PartOf(saved, "[Content_Types].xml")).children("Override"))
+        if (std::string(node.attribute("PartName").value()) == "/xl/workbook.xml")
+            return node.attribute("ContentType").value();
+    return "";
+}
+
+TEST(XlsxPackageSave, TheWorkbookPartBecomesAWorkbookWhateverItWas) {
+    for (const std::string& type :
+         {std::string(kTemplateType), std::string(kSheetType),
+          std::string("application/vnd.ms-excel.template.macroEnabled.main+xml"),
+          std::string("application/vnd.ms-excel.sheet.macroEnabled.main+xml")})
+        EXPECT_EQ(MainType(Saved(TWorkbookSpec().Type(type))), kSheetType) << type;
+}
+
+TEST(XlsxPackageSave, CalculationChainGoesWithItsRelationshipAndContentType) {
+    const std::string saved = Saved(TWorkbookSpec().WithCalcChain());
+    for (const auto& [name, bytes] : Unzipped(saved)) {
+        EXPECT_NE(name, "xl/calcChain.xml");
+        EXPECT_EQ(bytes.find("calcChain"), std::string::npos) << name;
+    }
+    EXPECT_NE(PartOf(saved, "xl/_rels/workbook.xml.rels").find("worksheets/data.xml"),
+              std::string::npos);
+}
+
+// calcPr belongs after definedNames and before extLst and the like.
+TEST(XlsxPackageSave, FormulasAreRecalculatedOnOpen) {
+    const struct {
+        std::string CalcPr;
+        std::string CalcId;
+    } cases[] = {
+        {"", ""},
+        {"<extLst/>", ""},
+        {"<calcPr calcId=\"191029\"/>", "191029"},
+        {"<calcPr calcId=\"5\" fullCalcOnLoad=\"0\"/><oleSize ref=\"A1\"/>", "5"},
+    };
+    for (const auto& c : cases) {
+        pugi::xml_document doc;
+        const pugi::xml_node workbook =
+            Root(doc, PartOf(Saved(TWorkbookSpec().Calc(c.CalcPr)), "xl/workbook.xml"));
+        const pugi::xml_node calcPr = workbook.child("calcPr");
+        EXPECT_STREQ(calcPr.attribute("fullCalcOnLoad").value(), "1") << c.CalcPr;
+        EXPECT_EQ(calcPr.attribute("calcId").value(), c.CalcId) << c.CalcPr;
+        EXPECT_STREQ(calcPr.previous_sibling().name(), "definedNames") << c.CalcPr;
+        EXPECT_EQ(workbook.child("calcPr").next_sibling("calcPr"), pugi::xml_node()) << c.CalcPr;
+    }
+}
+
+TEST(XlsxPackageSave, ContentTypesComeFirstAndUntouchedPartsStayByteForByte) {
+    TPackage package = Workbook(TWorkbookSpec().Names(kNames));
+    package.Set("xl/styles.xml", "<styleSheet>\n  <anything kept=\"as is\"/>\n</styleSheet>");
+    package.Set("docProps/app.xml", std::string("binary\0bytes", 12));
+    const std::string saved = Filled(package, {{"V", {1.0}}});
+    const auto parts = Unzipped(saved);
+    ASSERT_FALSE(parts.empty());
+    EXPECT_EQ(parts.front().first, "[Content_Types].xml");
+    for (const char* name :
+         {"xl/styles.xml", "docProps/app.xml", "_rels/.rels", "xl/worksheets/sheet1.xml"})
+        EXPECT_EQ(PartOf(saved, name), PartOf(package.Bytes(), name)) << name;
+    EXPECT_EQ(parts.size(), package.Parts.size());
+}
+
+}  // namespace
+}  // namespace trelon::wizard::xlsx::test
