@@ -10,7 +10,8 @@ PACKAGES=(
   dbus-daemon dbus-bin
   libmodbus-dev
   libgtest-dev libgmock-dev
-  python3 python3-dbus python3-gi
+  python3 python3-dbus python3-gi python3-openpyxl
+  libzip-dev libpugixml-dev libxlsxwriter-dev
   clang libclang-rt-14-dev llvm libdbus-1-dev
 )
 

@@ -161,8 +161,10 @@ bool TXlsxWorkbook::Load(std::string_view bytes, std::string& error) {
     data_ = std::make_unique<TData>();
     TData& data = *data_;
     if (!ReadZip(bytes, data.Parts, error)) return false;
+    pugi::xml_document types;
     if (!data.Find(kContentTypesPart))
         return (error = "not a workbook: no " + std::string(kContentTypesPart)), false;
+    if (!data.ParsePart(kContentTypesPart, types, error)) return false;
     data.WorkbookPart = data.FindWorkbookPart();
     if (data.WorkbookPart.empty()) return (error = "no workbook part"), false;
     if (!data.ParsePart(data.WorkbookPart, data.Workbook, error)) return false;
