@@ -20,6 +20,8 @@ std::string LoadError(const std::string& bytes) {
     TXlsxWorkbook workbook;
     std::string error;
     EXPECT_FALSE(workbook.Load(bytes, error));
+    std::string saved, saveError;
+    EXPECT_FALSE(workbook.Save(saved, saveError)) << "a refused template still saves";
     return error;
 }
 
@@ -28,6 +30,10 @@ TEST(XlsxWorkbookLoad, RefusesWhatIsNoTemplateWithTheReason) {
     noWorkbook.Remove("xl/workbook.xml");
     TPackage malformed = Workbook(TWorkbookSpec().Names(Name("EDate", "Other!$A$1")));
     malformed.Set("xl/workbook.xml", "<workbook><sheets></workbook>");
+    TPackage badTypes = Workbook(TWorkbookSpec().Names(Name("EDate", "Other!$A$1")));
+    badTypes.Set("[Content_Types].xml", "<Types");
+    TPackage noPackage;
+    noPackage.Set("readme.txt", "a zip, but no workbook");
     const struct {
         std::string Bytes;
         std::string Reason;
@@ -37,6 +43,8 @@ TEST(XlsxWorkbookLoad, RefusesWhatIsNoTemplateWithTheReason) {
         {noWorkbook.Bytes(), "no workbook part"},
         {Workbook(TWorkbookSpec()).Bytes(), "no defined names"},
         {malformed.Bytes(), "xl/workbook.xml: malformed XML"},
+        {badTypes.Bytes(), "[Content_Types].xml: malformed XML"},
+        {noPackage.Bytes(), "not a workbook"},
     };
     for (const auto& c : cases)
         EXPECT_NE(LoadError(c.Bytes).find(c.Reason), std::string::npos) << c.Reason;

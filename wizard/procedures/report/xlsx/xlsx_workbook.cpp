@@ -159,7 +159,12 @@ TXlsxWorkbook& TXlsxWorkbook::operator=(TXlsxWorkbook&&) noexcept = default;
 
 bool TXlsxWorkbook::Load(std::string_view bytes, std::string& error) {
     data_ = std::make_unique<TData>();
-    TData& data = *data_;
+    if (LoadInto(*data_, bytes, error)) return true;
+    data_ = std::make_unique<TData>();  // nothing half-read stays behind
+    return false;
+}
+
+bool TXlsxWorkbook::LoadInto(TData& data, std::string_view bytes, std::string& error) {
     if (!ReadZip(bytes, data.Parts, error)) return false;
     pugi::xml_document types;
     if (!data.Find(kContentTypesPart))

@@ -12,7 +12,8 @@
 namespace trelon::wizard::xlsx {
 
 // A cell's new content: nothing (the cell is emptied, its style kept), a number, a text.
-// A non-finite number empties the cell as well.
+// A non-finite number empties the cell as well, and so does a text that is empty once the
+// characters a workbook cannot hold are left out.
 using TCellValue = std::variant<std::monostate, double, long long, std::string>;
 
 class TXlsxWorkbook {
@@ -38,6 +39,7 @@ class TXlsxWorkbook {
 
   private:
     struct TData;
+    static bool LoadInto(TData& data, std::string_view bytes, std::string& error);
     std::unique_ptr<TData> data_;
 };
 
