@@ -38,14 +38,19 @@ TEST(XlsxPackageSave, TheWorkbookPartBecomesAWorkbookWhateverItWas) {
         EXPECT_EQ(MainType(Saved(TWorkbookSpec().Type(type))), kSheetType) << type;
 }
 
+// Part names compare without case: a relationships part spelt otherwise is still the one.
 TEST(XlsxPackageSave, CalculationChainGoesWithItsRelationshipAndContentType) {
-    const std::string saved = Saved(TWorkbookSpec().WithCalcChain());
-    for (const auto& [name, bytes] : Unzipped(saved)) {
-        EXPECT_NE(name, "xl/calcChain.xml");
-        EXPECT_EQ(bytes.find("calcChain"), std::string::npos) << name;
+    for (const std::string rels : {"xl/_rels/workbook.xml.rels", "XL/_rels/Workbook.xml.rels"}) {
+        TPackage package = Workbook(TWorkbookSpec().Names(kNames).WithCalcChain());
+        for (auto& part : package.Parts)
+            if (part.first == "xl/_rels/workbook.xml.rels") part.first = rels;
+        const std::string saved = Filled(package, {{"V", {1.0}}});
+        for (const auto& [name, bytes] : Unzipped(saved)) {
+            EXPECT_NE(name, "xl/calcChain.xml");
+            EXPECT_EQ(bytes.find("calcChain"), std::string::npos) << rels << " " << name;
+        }
+        EXPECT_NE(PartOf(saved, rels).find("worksheets/data.xml"), std::string::npos) << rels;
     }
-    EXPECT_NE(PartOf(saved, "xl/_rels/workbook.xml.rels").find("worksheets/data.xml"),
-              std::string::npos);
 }
 
 // calcPr belongs after definedNames and before extLst and the like.

@@ -248,9 +248,9 @@ bool TXlsxWorkbook::Save(std::string& bytes, std::string& error) const {
         };
         if (SamePartName(part.Name, kContentTypesPart) || std::ranges::any_of(removed, isRemoved))
             continue;
-        if (part.Name == data.WorkbookPart)
+        if (SamePartName(part.Name, data.WorkbookPart))
             parts.push_back({part.Name, XmlBytes(workbook)});
-        else if (part.Name == relsPart)
+        else if (SamePartName(part.Name, relsPart))
             parts.push_back({part.Name, XmlBytes(rels)});
         else if (auto written = data.Written.find(part.Name); written != data.Written.end())
             parts.push_back({part.Name, XmlBytes(*written->second)});
