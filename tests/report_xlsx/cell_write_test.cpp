@@ -118,5 +118,24 @@ TEST(XlsxCellWrite, RowsAndCellsWithoutPositionsAreCounted) {
     EXPECT_EQ(CellOf(sheet, "B1").Value, "5");
 }
 
+// Emptying the cell that holds a formula other cells share would break theirs: refused.
+// A cell that only uses a shared formula takes its value like any other.
+TEST(XlsxCellWrite, TheHolderOfASharedFormulaIsNotOverwritten) {
+    const std::string rows =
+        R"(<row r="1"><c r="A1"><f t="shared" ref="A1:B1" si="0">C1*2</f><v>0</v></c>)"
+        R"(<c r="B1"><f t="shared" si="0"/><v>0</v></c></row>)";
+    const std::string names =
+        "<definedName name=\"Holder\">'Данные ''1'''!$A$1</definedName>"
+        "<definedName name=\"User\">'Данные ''1'''!$B$1</definedName>";
+    TXlsxWorkbook workbook;
+    std::string error;
+    ASSERT_TRUE(workbook.Load(Workbook(TWorkbookSpec().Names(names).Rows(rows)).Bytes(), error));
+    EXPECT_FALSE(workbook.Write("Holder", {1.0}, error));
+    EXPECT_NE(error.find("\"Holder\": cell A1 holds a formula other cells share"),
+              std::string::npos)
+        << error;
+    EXPECT_TRUE(workbook.Write("User", {2.0}, error)) << error;
+}
+
 }  // namespace
 }  // namespace trelon::wizard::xlsx::test
