@@ -229,10 +229,14 @@ std::optional<TVolumeRun> VolumeRun(const QJsonValue& value) {
 
 }  // namespace
 
+QString ChangedExtension(const QString& path, const QString& from, const QString& to) {
+    QString base = path;
+    if (base.endsWith(from, Qt::CaseInsensitive)) base.chop(from.size());
+    return base + to;
+}
+
 QString RecordPathOf(const QString& reportPath) {
-    QString base = reportPath;
-    if (base.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) base.chop(5);
-    return base + QStringLiteral(".json");
+    return ChangedExtension(reportPath, QStringLiteral(".xlsx"), QStringLiteral(".json"));
 }
 
 QString Sha256Hex(const QByteArray& bytes) {

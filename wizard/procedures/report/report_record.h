@@ -12,6 +12,9 @@
 
 namespace trelon::wizard {
 
+// The path with the extension from (when it ends so) replaced by to.
+QString ChangedExtension(const QString& path, const QString& from, const QString& to);
+
 // The record's path beside the report: its name with ".json" for ".xlsx".
 QString RecordPathOf(const QString& reportPath);
 

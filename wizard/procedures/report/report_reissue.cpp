@@ -26,9 +26,7 @@ class TMessageLog : public TOperatorLog {
 }  // namespace
 
 QString ReissuedPathOf(const QString& recordPath) {
-    QString base = recordPath;
-    if (base.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive)) base.chop(5);
-    return base + QStringLiteral(".xlsx");
+    return ChangedExtension(recordPath, QStringLiteral(".json"), QStringLiteral(".xlsx"));
 }
 
 TReissueResult ReissueReport(const TReissueOptions& options) {
