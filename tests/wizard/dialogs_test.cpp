@@ -272,5 +272,25 @@ TEST(RunOptions, ReadsConfigAndTimeScale) {
     }
 }
 
+TEST(RunOptions, ReportFromTakesItsTemplateAndOutput) {
+    QString error;
+    int exitCode = -1;
+    auto options = ParseRunOptions({"metrovik", "--report-from", "/r/a.json", "--template",
+                                    "/t/lab.xltx", "--out", "/o/b.xlsx"},
+                                   error, exitCode);
+    ASSERT_TRUE(options) << error.toStdString();
+    EXPECT_EQ(options->ReportFrom, "/r/a.json");
+    EXPECT_EQ(options->ReportTemplate, "/t/lab.xltx");
+    EXPECT_EQ(options->ReportOut, "/o/b.xlsx");
+    EXPECT_FALSE(ParseRunOptions({"metrovik", "--out", "/o/b.xlsx"}, error, exitCode));
+    EXPECT_EQ(exitCode, 2);
+
+    QByteArray program("metrovik"), from("--report-from=/r/a.json"), other("--config");
+    char* withReport[] = {program.data(), other.data(), from.data()};
+    char* without[] = {program.data(), other.data()};
+    EXPECT_TRUE(WantsReportFrom(3, withReport));
+    EXPECT_FALSE(WantsReportFrom(2, without));
+}
+
 }  // namespace
 }  // namespace trelon::wizard::test

@@ -1,11 +1,13 @@
 #include "metrovik.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <cstdio>
 
 #include "main_form.h"
 #include "pages.h"
 #include "program_devices.h"
+#include "report_reissue.h"
 #include "run_options.h"
 #include "settings_path.h"
 #include "sys_frm.h"
@@ -13,20 +15,50 @@
 
 namespace trelon::wizard {
 
-int RunMetrovik(int argc, char** argv) {
-    QApplication app(argc, argv);
-    TVerInfoRes version;
-    QApplication::setApplicationName(QString::fromLatin1(kProductTitle));
-    QApplication::setApplicationVersion(version.Item(QStringLiteral("FileVersion")));
+namespace {
 
+void Describe() {
+    TVerInfoRes version;
+    QCoreApplication::setApplicationName(QString::fromLatin1(kProductTitle));
+    QCoreApplication::setApplicationVersion(version.Item(QStringLiteral("FileVersion")));
+}
+
+std::optional<TRunOptions> Options(int& exitCode) {
     QString message;
-    int exitCode = 0;
     std::optional<TRunOptions> options =
-        ParseRunOptions(QApplication::arguments(), message, exitCode);
-    if (!options) {
-        std::fputs(qPrintable(message + u'\n'), exitCode == 0 ? stdout : stderr);
-        return exitCode;
-    }
+        ParseRunOptions(QCoreApplication::arguments(), message, exitCode);
+    if (!options) std::fputs(qPrintable(message + u'\n'), exitCode == 0 ? stdout : stderr);
+    return options;
+}
+
+// The report again from its record: the template from the settings folder, else the
+// program's; the workbook's checksum on stdout, the log and a failure on stderr.
+int ReportFromRecord(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    Describe();
+    int exitCode = 0;
+    std::optional<TRunOptions> options = Options(exitCode);
+    if (!options) return exitCode;
+    const QString settings = ResolveSettingsPath(options->ConfigPath, CurrentPathEnvironment());
+    const TReissueResult result = ReissueReport(
+        {options->ReportFrom,
+         options->ReportTemplate,
+         options->ReportOut,
+         {QFileInfo(settings).absolutePath(), QCoreApplication::applicationDirPath()}});
+    for (const QString& line : result.Messages) std::fputs(qPrintable(line + u'\n'), stderr);
+    if (!result.Output.isEmpty()) std::fputs(qPrintable(result.Output + u'\n'), stdout);
+    return result.ExitCode;
+}
+
+}  // namespace
+
+int RunMetrovik(int argc, char** argv) {
+    if (WantsReportFrom(argc, argv)) return ReportFromRecord(argc, argv);
+    QApplication app(argc, argv);
+    Describe();
+    int exitCode = 0;
+    std::optional<TRunOptions> options = Options(exitCode);
+    if (!options) return exitCode;
     TPathEnvironment env = CurrentPathEnvironment();
     TProgramDevices devices(options->TimeScale);
     TMainForm form(ProgramPages(devices.Context, devices.Dialogs, devices.Procedures),

@@ -6,6 +6,14 @@
 
 namespace trelon::wizard {
 
+bool WantsReportFrom(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--report-from" || arg.startsWith("--report-from=")) return true;
+    }
+    return false;
+}
+
 std::optional<TRunOptions> ParseRunOptions(const QStringList& arguments, QString& error,
                                            int& exitCode) {
     QCommandLineParser parser;
@@ -23,9 +31,24 @@ std::optional<TRunOptions> ParseRunOptions(const QStringList& arguments, QString
         QStringLiteral("Serial port of a first port page, opened at start, when the settings "
                        "file has no ports (first run)."),
         QStringLiteral("PATH"));
+    QCommandLineOption reportFrom(
+        QStringLiteral("report-from"),
+        QStringLiteral("Write the report again from its record, without a rig or a window."),
+        QStringLiteral("RECORD"));
+    QCommandLineOption reportTemplate(
+        QStringLiteral("template"),
+        QStringLiteral("Template for --report-from instead of the default one."),
+        QStringLiteral("FILE"));
+    QCommandLineOption reportOut(
+        QStringLiteral("out"),
+        QStringLiteral("Workbook --report-from writes (default: the record's name as .xlsx)."),
+        QStringLiteral("FILE"));
     parser.addOption(config);
     parser.addOption(timeScale);
     parser.addOption(port);
+    parser.addOption(reportFrom);
+    parser.addOption(reportTemplate);
+    parser.addOption(reportOut);
     exitCode = 2;
     if (!parser.parse(arguments)) {
         error = parser.errorText();
@@ -46,6 +69,13 @@ std::optional<TRunOptions> ParseRunOptions(const QStringList& arguments, QString
     TRunOptions options;
     options.ConfigPath = parser.value(config);
     options.FirstPort = parser.value(port);
+    options.ReportFrom = parser.value(reportFrom);
+    options.ReportTemplate = parser.value(reportTemplate);
+    options.ReportOut = parser.value(reportOut);
+    if (options.ReportFrom.isEmpty() && (parser.isSet(reportTemplate) || parser.isSet(reportOut))) {
+        error = QStringLiteral("--template and --out go with --report-from");
+        return std::nullopt;
+    }
     bool ok = false;
     options.TimeScale = parser.value(timeScale).toDouble(&ok);
     if (!ok || !std::isfinite(options.TimeScale) || options.TimeScale <= 0) {

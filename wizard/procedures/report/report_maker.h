@@ -4,6 +4,7 @@
 // file name in the report folder, and writes the traceable record beside it.
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +18,8 @@ struct TReportOptions {
     QString ReportFolder;         // as the settings give it, with or without a trailing '/'
     QStringList TemplateFolders;  // searched in order: the settings folder, the program's
     double TimeScale = 1.0;       // of the run, for the record
+    QString ProgramVersion;       // for the record; empty: the application's version
+    QDateTime Now;                // when the report is made; invalid: now
 };
 
 struct TReportResult {

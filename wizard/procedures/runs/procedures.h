@@ -24,6 +24,8 @@ class TProcedures {
     TZeroCalibrationRun& Zero() { return zero_; }
     TFlowVerification& Flow() { return flow_; }
     TVolumeVerification& Volume() { return volume_; }
+    const TFlowVerification& Flow() const { return flow_; }
+    const TVolumeVerification& Volume() const { return volume_; }
 
     // The one writer of a channel's prism that both verifications call before a channel when
     // the project uses one prism per channel.

@@ -8,6 +8,16 @@ namespace trelon::wizard {
 
 class TSampleStats {
   public:
+    // The statistics as a record kept them; a count of 0 gives empty statistics.
+    static TSampleStats Restored(int count, double sum, double minimum, double maximum) {
+        TSampleStats stats;
+        if (count <= 0) return stats;
+        stats.count_ = count;
+        stats.sum_ = sum;
+        stats.min_ = minimum;
+        stats.max_ = maximum;
+        return stats;
+    }
     void Add(double value) {
         ++count_;
         sum_ += value;

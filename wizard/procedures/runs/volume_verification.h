@@ -47,6 +47,7 @@ class TVolumeVerification : public TProcedure {
                         TOperatorDialogs& dialogs, QObject* parent = nullptr);
 
     TVolumeSettings& Settings() { return settings_; }
+    const TVolumeSettings& Settings() const { return settings_; }
     // The working columns of the current (or last) run.
     const TVolumeRun& Current() const { return run_; }
     const TVolumeDisplay& Display() const { return display_; }
