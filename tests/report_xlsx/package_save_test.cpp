@@ -76,6 +76,39 @@ TEST(XlsxPackageSave, FormulasAreRecalculatedOnOpen) {
     }
 }
 
+// A cached result would be shown as it stands by a reader that does not recalculate, so no
+// formula keeps one, on the sheet written or on another; the formulas themselves stay.
+TEST(XlsxPackageSave, FormulasLoseTheirCachedResults) {
+    TPackage package = Workbook(TWorkbookSpec().Names(kNames).Rows(
+        R"(<row r="3"><c r="C3" s="2" t="str"><f>IF(B2&gt;0,"да","нет")</f><v>нет</v></c></row>)"));
+    package.Set("xl/worksheets/sheet1.xml",
+                R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+                R"(<sheetData><row r="1"><c r="A1"><f>'Данные ''1'''!B2*2</f><v>0</v></c>)"
+                R"(<c r="B1"><v>7</v></c></row></sheetData></worksheet>)");
+    const std::string saved = Filled(package, {{"V", {1.0}}});
+    for (const char* part : {"xl/worksheets/data.xml", "xl/worksheets/sheet1.xml"}) {
+        pugi::xml_document doc;
+        pugi::xml_node formula;
+        for (pugi::xml_node row : Root(doc, PartOf(saved, part)).child("sheetData").children())
+            for (pugi::xml_node cell : row.children())
+                if (cell.child("f")) formula = cell;
+        ASSERT_TRUE(formula) << part;
+        EXPECT_FALSE(formula.child("v")) << part;
+        EXPECT_FALSE(formula.attribute("t")) << part;
+        EXPECT_STRNE(formula.child_value("f"), "") << part;
+        EXPECT_STREQ(formula.attribute("s").value(),
+                     std::string(part).ends_with("data.xml") ? "2" : "")
+            << part;
+    }
+    pugi::xml_document other;
+    EXPECT_STREQ(Root(other, PartOf(saved, "xl/worksheets/sheet1.xml"))
+                     .child("sheetData")
+                     .first_child()
+                     .last_child()
+                     .child_value("v"),
+                 "7");
+}
+
 TEST(XlsxPackageSave, ContentTypesComeFirstAndUntouchedPartsStayByteForByte) {
     TPackage package = Workbook(TWorkbookSpec().Names(kNames));
     package.Set("xl/styles.xml", "<styleSheet>\n  <anything kept=\"as is\"/>\n</styleSheet>");

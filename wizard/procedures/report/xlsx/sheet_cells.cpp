@@ -95,6 +95,20 @@ void SetText(pugi::xml_node cell, const std::string& text) {
 
 }  // namespace
 
+bool DropFormulaResults(pugi::xml_document& sheet) {
+    bool dropped = false;
+    pugi::xml_node sheetData = Child(sheet.document_element(), "sheetData");
+    for (pugi::xml_node row : sheetData.children())
+        for (pugi::xml_node cell : row.children()) {
+            pugi::xml_node value = Child(cell, "v");
+            if (!Child(cell, "f") || !value) continue;
+            cell.remove_child(value);
+            cell.remove_attribute("t");  // the type of the cached result
+            dropped = true;
+        }
+    return dropped;
+}
+
 bool WriteCell(pugi::xml_document& sheet, TCellRef ref, const TCellValue& value,
                std::string& error) {
     pugi::xml_node worksheet = sheet.document_element();

@@ -14,4 +14,9 @@ namespace trelon::wizard::xlsx {
 bool WriteCell(pugi::xml_document& sheet, TCellRef cell, const TCellValue& value,
                std::string& error);
 
+// Drops the cached results of the worksheet's formulas, so that every reader computes them
+// from the values written (LibreOffice shows a cached result as it stands). True when there
+// was one.
+bool DropFormulaResults(pugi::xml_document& sheet);
+
 }  // namespace trelon::wizard::xlsx

@@ -139,6 +139,11 @@ struct TXlsxWorkbook::TData {
         return nullptr;
     }
 
+    bool IsSheet(std::string_view part) const {
+        return std::ranges::any_of(
+            Sheets, [&](const TSheet& sheet) { return SamePartName(sheet.Part, part); });
+    }
+
     pugi::xml_document* SheetDocument(const std::string& part, std::string& error) {
         auto& doc = Written[part];
         if (doc) return doc.get();
@@ -252,9 +257,20 @@ bool TXlsxWorkbook::Save(std::string& bytes, std::string& error) const {
             parts.push_back({part.Name, XmlBytes(workbook)});
         else if (SamePartName(part.Name, relsPart))
             parts.push_back({part.Name, XmlBytes(rels)});
-        else if (auto written = data.Written.find(part.Name); written != data.Written.end())
-            parts.push_back({part.Name, XmlBytes(*written->second)});
-        else
+        else if (data.IsSheet(part.Name)) {
+            // Every worksheet loses its formulas' cached results: a formula may read a cell
+            // written on another sheet.
+            pugi::xml_document sheet;
+            const auto written = data.Written.find(part.Name);
+            if (written != data.Written.end())
+                sheet.reset(*written->second);
+            else if (!data.ParsePart(part.Name, sheet, error))
+                return false;
+            const bool dropped = DropFormulaResults(sheet);
+            parts.push_back(dropped || written != data.Written.end()
+                                ? TPart{part.Name, XmlBytes(sheet)}
+                                : part);
+        } else
             parts.push_back(part);
     }
     return WriteZip(parts, bytes, error);
