@@ -84,7 +84,7 @@ TEST(ReportRecord, ATextThatIsNoRecordIsRefused) {
 
 TEST(ReportRecord, PathsBesideTheReport) {
     EXPECT_EQ(RecordPathOf("/rep/a_1.xlsx"), "/rep/a_1.json");
-    EXPECT_EQ(ReissuedPathOf("/rep/a_1.json"), "/rep/a_1.xlsx");
+    EXPECT_EQ(ReissuedPathOf("/rep/a_1.json"), "/rep/a_1.reissued.xlsx");
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ class TMessageLog : public TOperatorLog {
 }  // namespace
 
 QString ReissuedPathOf(const QString& recordPath) {
-    return ChangedExtension(recordPath, QStringLiteral(".json"), QStringLiteral(".xlsx"));
+    return ChangedExtension(recordPath, QStringLiteral(".json"), QStringLiteral(".reissued.xlsx"));
 }
 
 TReissueResult ReissueReport(const TReissueOptions& options) {

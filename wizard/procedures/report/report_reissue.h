@@ -23,7 +23,7 @@ struct TReissueResult {
 
 TReissueResult ReissueReport(const TReissueOptions& options);
 
-// The workbook's default path beside its record.
+// The workbook's default path beside its record; never the report the record belongs to.
 QString ReissuedPathOf(const QString& recordPath);
 
 }  // namespace trelon::wizard
