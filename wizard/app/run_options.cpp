@@ -41,7 +41,7 @@ std::optional<TRunOptions> ParseRunOptions(const QStringList& arguments, QString
         QStringLiteral("FILE"));
     QCommandLineOption reportOut(
         QStringLiteral("out"),
-        QStringLiteral("Workbook --report-from writes (default: the record's name as .reissued.xlsx)."),
+        QStringLiteral("Workbook --report-from writes (default: RECORD.reissued.xlsx)."),
         QStringLiteral("FILE"));
     parser.addOption(config);
     parser.addOption(timeScale);
