@@ -73,7 +73,8 @@ bool TReportSteps::NextFlowmeter() {
 }
 
 bool TReportSteps::Report() {
-    lastResult_ = makeReport_ ? makeReport_() : TReportResult{};
+    lastResult_ = makeReport_ ? makeReport_()
+                              : TReportResult{false, {}, QStringLiteral("Отчет не сформирован")};
     emit ReportMade(lastResult_);
     if (!lastResult_.Message.isEmpty()) dialogs_.Tell(lastResult_.Message);
     return lastResult_.Saved;

@@ -20,6 +20,8 @@ class TProcedures;
 class TVerificationContext;
 
 using TMakeReport = std::function<TReportResult()>;
+// The same with the program's options, as the report page calls it.
+using TReportMaking = std::function<TReportResult(const TReportOptions&)>;
 
 // The page the steps hand over to.
 enum class TReportNextPage { FlowRate, LinkSetup };
