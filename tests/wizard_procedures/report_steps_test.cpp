@@ -131,6 +131,22 @@ TEST_F(ReportStepsOnRig, TheNextFlowmeterFindsTheRigReset) {
     EXPECT_EQ(fz_.Values().FactoryNumber, 0);
 }
 
+// A button pressed while a step waits for the flowmeter does nothing.
+TEST_F(ReportStepsOnRig, AStepUnderWayRefusesAnother) {
+    std::vector<bool> nested;
+    QObject::connect(&steps_, &TReportSteps::HintChanged, [&](const QString& hint) {
+        if (hint.isEmpty()) return;
+        EXPECT_TRUE(steps_.IsBusy());
+        nested = {steps_.MakeReport(), steps_.NextChannel(), steps_.NextFlowmeter()};
+    });
+    OnChannel(1);
+    EXPECT_TRUE(steps_.NextFlowmeter());
+    EXPECT_EQ(nested, std::vector<bool>({false, false, false}));
+    EXPECT_EQ(made_, 0);
+    EXPECT_EQ(pages_, std::vector<TReportNextPage>{TReportNextPage::LinkSetup});
+    EXPECT_FALSE(steps_.IsBusy());
+}
+
 TEST_F(ReportStepsOnRig, TheNextChannelSwitchesTheFlowmeter) {
     OnChannel(1);
     ASSERT_TRUE(steps_.NextChannel());
