@@ -17,14 +17,15 @@
 
 namespace trelon::wizard::test {
 
-TRigPagesWindow::TRigPagesWindow(const QString& ini) {
+TRigPagesWindow::TRigPagesWindow(const QString& ini, TReportMaking making) {
     if (!ini.isNull()) {
         QFile file(SettingsPath());
         if (file.open(QIODevice::WriteOnly)) file.write(ini.toUtf8());
     }
     SetOpen(true);
-    form_ = std::make_unique<TMainForm>(ProgramPages(context_, Dialogs, Procedures),
-                                        TMainFormOptions{SettingsPath(), dir_.path() + u'/'});
+    form_ =
+        std::make_unique<TMainForm>(ProgramPages(context_, Dialogs, Procedures, std::move(making)),
+                                    TMainFormOptions{SettingsPath(), dir_.path() + u'/'});
     form_->show();
 }
 

@@ -12,6 +12,7 @@
 #include "main_form.h"
 #include "procedures.h"
 #include "records.h"
+#include "report_steps.h"
 #include "scripted_dialogs.h"
 
 namespace trelon::wizard {
@@ -29,7 +30,8 @@ namespace trelon::wizard::test {
 class TRigPagesWindow : public TFlowmeterRig {
   public:
     // ini is written as the settings file before the window is built.
-    explicit TRigPagesWindow(const QString& ini = {});
+    // making: how the report page makes the report.
+    explicit TRigPagesWindow(const QString& ini = {}, TReportMaking making = {});
     ~TRigPagesWindow();
 
     TMainForm& Form() { return *form_; }

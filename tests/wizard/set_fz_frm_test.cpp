@@ -84,6 +84,18 @@ TEST_F(SetFzFrmOnRig, TheCurrentSourceSetsTheVerificationSetup) {
     EXPECT_FALSE(outputs->isVisible());
 }
 
+// The choice reset elsewhere (the next flowmeter starts without a current output) is what
+// the page shows when entered again, the adapter's outputs button with it.
+TEST_F(SetFzFrmOnRig, EnteringShowsTheContextsCurrentSource) {
+    EnterSetupPage();
+    SetFz().ChooseCurrentSource(4);  // "Токовый адаптер 4..20"
+    ASSERT_TRUE(Child<QWidget>(SetFz(), "btnSetOuts")->isVisible());
+    ASSERT_EQ(context_.SelectCurrentSource(kNoCurrent), QString());
+    EnterSetupPage();
+    EXPECT_EQ(Child<QComboBox>(SetFz(), "cbxCurrent")->currentText(), QStringLiteral("Без тока"));
+    EXPECT_FALSE(Child<QWidget>(SetFz(), "btnSetOuts")->isVisible());
+}
+
 // The page's RunAuto is the hidden "Калибровать ноль": the program's zero calibration of
 // the channel the flowmeter has now, written into the rig and read back.
 TEST_F(SetFzFrmOnRig, RunAutoCalibratesTheZeroOfTheCurrentChannel) {

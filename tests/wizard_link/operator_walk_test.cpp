@@ -6,6 +6,7 @@
 // offers the current source, as the flowmeter has a current slot.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -107,8 +108,16 @@ TEST_F(OperatorOnRig, FindsTheDevicesSeesThemLiveAndBringsTheFlowmeterIntoVerifi
     EXPECT_TRUE(WaitUntil([indicator, before] { return indicator->text() != before; }));
     EXPECT_EQ(Control<QLineEdit>(usi, "EdtImp1")->text(), QStringLiteral("0"));
 
-    // On to the flowmeter page: identity read, Next allowed.
+    // The project setup wants a verifier and a workplace; then on to the flowmeter page:
+    // identity read, Next allowed.
     Next(form);  // project setup
+    EXPECT_FALSE(form.NextEnabled());
+    const std::pair<const char*, const char*> names[] = {{"cbFIO", "btnAddFIO"},
+                                                         {"cbPlace", "btnAddPlace"}};
+    for (const auto& [list, add] : names) {
+        Control<QComboBox>(form, list)->setEditText(QStringLiteral("Иванов"));
+        Control<QPushButton>(form, add)->click();
+    }
     Next(form);  // flowmeter
     EXPECT_EQ(Control<QLineEdit>(form, "EdtNumbV")->text(), QStringLiteral("105123"));
     EXPECT_EQ(Control<QLineEdit>(form, "EdtNumbP")->text(), QStringLiteral("230457"));

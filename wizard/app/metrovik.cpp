@@ -7,6 +7,7 @@
 #include "main_form.h"
 #include "pages.h"
 #include "program_devices.h"
+#include "report_maker.h"
 #include "report_reissue.h"
 #include "run_options.h"
 #include "settings_path.h"
@@ -61,7 +62,12 @@ int RunMetrovik(int argc, char** argv) {
     if (!options) return exitCode;
     TPathEnvironment env = CurrentPathEnvironment();
     TProgramDevices devices(options->TimeScale);
-    TMainForm form(ProgramPages(devices.Context, devices.Dialogs, devices.Procedures),
+    // The report page reports the channel from the program's context and records.
+    auto makeReport = [&devices](const TReportOptions& reportOptions) {
+        return TReportMaker(devices.Context, devices.Records, devices.Procedures)
+            .Make(reportOptions);
+    };
+    TMainForm form(ProgramPages(devices.Context, devices.Dialogs, devices.Procedures, makeReport),
                    {ResolveSettingsPath(options->ConfigPath, env), DefaultReportPath(env),
                     options->TimeScale});
     if (!options->FirstPort.isEmpty())

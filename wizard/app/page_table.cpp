@@ -35,11 +35,11 @@ TBaseFrame* PrismPage(TVerificationContext& context, TProcedures& procedures) {
 }  // namespace
 
 TPageTable ProgramPages(TVerificationContext& context, TOperatorDialogs& dialogs,
-                        TProcedures& procedures) {
+                        TProcedures& procedures, TReportMaking making) {
     TProcedures& p = procedures;
     return {
         {TPageId::SysFrm, Make<TSysFrm>()},
-        {TPageId::SetupFrm, Make<TSetupFrm>()},
+        {TPageId::SetupFrm, [&context, &dialogs] { return new TSetupFrm(context, dialogs); }},
         {TPageId::FzFrm, [&context] { return new TFzFrm(context); }},
         {TPageId::CalibFrm, [&p] { return new TCalibFrm(p.Calibration()); }},
         {TPageId::SetFzFrm,
@@ -47,7 +47,8 @@ TPageTable ProgramPages(TVerificationContext& context, TOperatorDialogs& dialogs
         {TPageId::StabilFrm,
          [&context, &dialogs, &p] { return new TStabilFrm(context, p.Flow(), dialogs); }},
         {TPageId::PoverVFrm, [&context, &p] { return new TPoverVFrm(context, p.Volume()); }},
-        {TPageId::RepFrm, Make<TRepFrm>()},
+        {TPageId::RepFrm,
+         [&context, &dialogs, &p, making] { return new TRepFrm(context, p, dialogs, making); }},
         {TPageId::ShiftZFrm, [&context, &p] { return new TShiftZFrm(context, p.Zero()); }},
         {TPageId::ImrFrm, [&context] { return new TImrFrm(context); }},
         {TPageId::IptFrm, [&context, &dialogs] { return new TIptFrm(context, dialogs); }},

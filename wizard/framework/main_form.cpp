@@ -90,7 +90,7 @@ void TMainForm::BuildControls() {
     for (QWidget* tab :
          {static_cast<QWidget*>(pnlFrame_), tsImr_, tsIpt_, tsUsi_, tsPrizm_, tsLog_})
         pgc_->addTab(tab, tab->accessibleName());
-    pgc_->setTabVisible(pgc_->indexOf(tsPrizm_), false);
+    SetPrismTabVisible(false);
     connect(pgc_, &QTabWidget::currentChanged, this, &TMainForm::TabShown);
 
     auto* splitter = Named(new QSplitter(central), "Splitter1", QStringLiteral("Разделитель"));
@@ -293,6 +293,14 @@ void TMainForm::RefreshPageList() {
         font.setBold(pageList_[row].second->IsAuto());
         item->setFont(font);
     }
+}
+
+void TMainForm::SetPrismTabVisible(bool visible) {
+    pgc_->setTabVisible(pgc_->indexOf(tsPrizm_), visible);
+}
+
+bool TMainForm::PrismTabVisible() const {
+    return pgc_->isTabVisible(pgc_->indexOf(tsPrizm_));
 }
 
 QStringList TMainForm::PageListTexts() const {

@@ -52,6 +52,9 @@ class TMainForm : public QMainWindow {
     // Used by TBaseFrame::Enter.
     void SetMainTabCaption(const QString& caption);
     void ActivateMainTab();
+    // The "Призмы" tab, hidden unless the project uses one prism per channel.
+    void SetPrismTabVisible(bool visible);
+    bool PrismTabVisible() const;
 
     TBaseFrame* Page(TPageId id) const { return pages_.at(id); }
     template <class T>

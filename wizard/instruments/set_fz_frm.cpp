@@ -213,6 +213,8 @@ void TSetFzFrm::Apply(const TSetupOutcome& outcome) {
 
 void TSetFzFrm::Enter(QWidget* container) {
     TBaseFrame::Enter(container);
+    // The choice may have changed without the page (the next flowmeter starts without one).
+    ShowCurrentSource();
     Apply({});
     // The slots are read here as well as on the current-output calibration page, so the
     // choice of the current source follows the flowmeter connected now.
@@ -243,6 +245,10 @@ void TSetFzFrm::ChooseCurrentSource(int index) {
     if (index < 0) return;
     const QString refusal = context_.SelectCurrentSource(index);
     if (!refusal.isEmpty()) dialogs_.Tell(refusal);
+    ShowCurrentSource();
+}
+
+void TSetFzFrm::ShowCurrentSource() {
     cbxCurrent_->setCurrentIndex(context_.Current().Source);
     btnSetOuts_->setVisible(context_.Current().AdapterMode);
 }

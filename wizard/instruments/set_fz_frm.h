@@ -71,6 +71,8 @@ class TSetFzFrm : public TBaseFrame {
   private:
     void BuildControls();
     QGroupBox* BuildCurrentSource();
+    // The context's current source and the adapter's outputs button with it.
+    void ShowCurrentSource();
     void ShowChannels(const TChannelsRead& read);
     void Apply(const TSetupOutcome& outcome);
     // Runs a hidden procedure command, refused while one runs; the commands and what sends
