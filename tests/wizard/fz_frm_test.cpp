@@ -85,6 +85,20 @@ TEST_F(FzFrmOnRig, ARequestNumberOfOtherCharactersKeepsNextDisabled) {
     }
 }
 
+// The next flowmeter empties both numbers on the device; entering the page again shows that.
+TEST_F(FzFrmOnRig, NumbersEmptiedForTheNextFlowmeterAreShownEmpty) {
+    AddFlowmeter();
+    EnterFlowmeterPage();
+    Edit("EdtZayav")->setText(QStringLiteral("Z-12"));
+    Edit("edtZavodN")->setText(QStringLiteral("77"));
+    EXPECT_EQ(fz_.Values().FactoryNumber, 77);
+    fz_.SetRequestNumber({});
+    fz_.SetFactoryNumber(0);
+    EnterFlowmeterPage();
+    EXPECT_EQ(Edit("EdtZayav")->text(), QString());
+    EXPECT_EQ(Edit("edtZavodN")->text().toInt(), 0);
+}
+
 TEST_F(FzFrmOnRig, SerialNumberWritesGiveTheirButtonBack) {
     AddFlowmeter();
     EnterFlowmeterPage();

@@ -173,6 +173,11 @@ void TFzFrm::WriteSerial(bool secondary) {
 void TFzFrm::Enter(QWidget* container) {
     TBaseFrame::Enter(container);
     selector_->Refill();
+    // The next flowmeter empties the request and factory numbers: the fields follow (the
+    // device keeps whatever the operator typed, so only that reset differs).
+    if (edtZayav_->text() != fz_.Values().RequestNumber)
+        edtZayav_->setText(fz_.Values().RequestNumber);
+    if (fz_.Values().FactoryNumber == 0 && edtZavodN_->text().toInt() != 0) edtZavodN_->clear();
     if (TMainForm* form = MainForm()) {
         form->SetNextEnabled(false);
         form->SetPrevEnabled(true);
