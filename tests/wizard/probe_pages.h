@@ -23,7 +23,6 @@ class TProbePage : public TBaseFrame {
     void LoadSettings(const TIniFile& ini) override;
     bool RunAuto() override { return false; }
     void DeviceRemoved(QObject*) override {}
-    void WriteReport(TReportWorkbook&) override {}
 
     bool Ready = true;
     QString Loaded;                // the value of its own key read at the last load

@@ -6,9 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
-#include <tuple>
 
-#include "report_workbook.h"
 #include "rig_pages.h"
 #include "setup_frm.h"
 
@@ -94,25 +92,6 @@ TEST_F(SetupFrmPage, ListsAndThePrismFlagLiveInTheSettings) {
     for (const char* line : {"FIOCOUNT=3", "FIO1=Сидоров", "FIO3=Петров", "CurFIO=0",
                              "PLACE1=Стенд 1", "MultiPrizm=0"})
         EXPECT_TRUE(saved.contains(QString::fromUtf8(line))) << line;
-}
-
-// The report gets the selected names, each through its macro.
-TEST_F(SetupFrmPage, TheReportGetsTheSelectedNames) {
-    struct TRecordingBook : TReportWorkbook {
-        void Run(const QString& macro, const QList<TMacroArg>& args) override {
-            Calls << macro + u'=' + std::get<QString>(args.value(0, QString()));
-        }
-        QString Error() const override { return {}; }
-        QStringList Calls;
-    } book;
-    Enter();
-    for (const auto& [list, add, name] :
-         {std::tuple{"cbFIO", "btnAddFIO", "Петров П.П."}, {"cbPlace", "btnAddPlace", "Стенд 3"}}) {
-        Type(list, QString::fromUtf8(name));
-        Click(add);
-    }
-    Page().WriteReport(book);
-    EXPECT_EQ(book.Calls, QStringList({"EFio=Петров П.П.", "EPlace=Стенд 3"}));
 }
 
 }  // namespace

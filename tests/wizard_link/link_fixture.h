@@ -90,7 +90,6 @@ class TRecordingPage : public TBaseFrame {
     void LinkChanged(QObject* link, bool connected) override;
     void DeviceRemoved(QObject* link) override;
     bool RunAuto() override { return false; }
-    void WriteReport(TReportWorkbook&) override {}
 
     struct TSeen {
         int Qid, Address, Value, Result;

@@ -13,7 +13,6 @@ class TIniFile;
 
 namespace trelon::wizard {
 
-class TReportWorkbook;  // the report workbook, defined with the report
 
 class TBaseFrame : public QFrame {
     Q_OBJECT
@@ -41,8 +40,6 @@ class TBaseFrame : public QFrame {
     // 9, 10. The page's own keys of the settings file.
     virtual void SaveSettings(TIniFile& ini);
     virtual void LoadSettings(const TIniFile& ini);
-    // 11. Writes the page's results into the report workbook.
-    virtual void WriteReport(TReportWorkbook& book) = 0;
     // The window is closing: a page stops the work it is running, which then ends its
     // waits, so that the close can go on.
     virtual void StopWork() {}

@@ -30,7 +30,6 @@ class TLogFrm : public TBaseFrame {
     void Enter(QWidget*) override {}
     bool RunAuto() override { return false; }
     void DeviceRemoved(QObject*) override {}
-    void WriteReport(TReportWorkbook&) override {}
 
   signals:
     void LogAdded(const QString& text);

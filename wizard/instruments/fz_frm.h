@@ -36,7 +36,6 @@ class TFzFrm : public TBaseFrame, public TWorkingModeControl {
     void LoadSettings(const TIniFile& ini) override;
     // The serial number and model go into the report with the report's macros, which the
     // report workbook does not offer yet: nothing is written.
-    void WriteReport(TReportWorkbook&) override {}
 
     bool ReadMode(int& mode) override;
     bool WriteMode(bool verification) override;

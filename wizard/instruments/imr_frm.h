@@ -32,7 +32,6 @@ class TImrFrm : public TBaseFrame {
     // Whatever the link: unbound, the selector emptied, "Подсчитать" disabled.
     void DeviceRemoved(QObject* link) override;
     void LoadSettings(const TIniFile& ini) override;
-    void WriteReport(TReportWorkbook&) override {}
 
   private:
     void BuildControls();

@@ -58,7 +58,6 @@ class TMeterFrm : public TBaseFrame {
     void DeviceRemoved(QObject* link) override;
     void SaveSettings(TIniFile& ini) override;
     void LoadSettings(const TIniFile& ini) override;
-    void WriteReport(TReportWorkbook&) override {}
 
   protected:
     TMeterFrm(TMeter& meter, int kind, const TMeterPageTexts& texts, TOperatorDialogs& dialogs,

@@ -32,7 +32,6 @@ class TPrizmFrm : public TBaseFrame {
     void DeviceRemoved(QObject*) override {}
     void SaveSettings(TIniFile& ini) override;
     void LoadSettings(const TIniFile& ini) override;
-    void WriteReport(TReportWorkbook&) override {}
 
   private:
     TFlowmeter& fz_;

@@ -66,7 +66,6 @@ class TSetFzFrm : public TBaseFrame {
     void DeviceRemoved(QObject*) override { SetPrepared(false); }
     // The current range goes into the report with a report macro, which the report
     // workbook does not offer yet: nothing is written.
-    void WriteReport(TReportWorkbook&) override {}
 
   private:
     void BuildControls();

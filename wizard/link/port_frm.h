@@ -64,7 +64,6 @@ class TPortFrm : public TBaseFrame {
 
     bool RunAuto() override { return false; }
     void DeviceRemoved(QObject*) override {}
-    void WriteReport(TReportWorkbook&) override {}
     // The answers of the device search (QID 0).
     void AnswerReceived(QObject* sender, int qid, int mbAddr, int funNumber, const TVariant& value,
                         int result) override;

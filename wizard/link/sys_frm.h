@@ -62,7 +62,6 @@ class TSysFrm : public TBaseFrame {
     void LoadSettings(const TIniFile& ini) override;
     bool RunAuto() override { return false; }
     void DeviceRemoved(QObject*) override {}
-    void WriteReport(TReportWorkbook&) override {}
 
   protected:
     bool event(QEvent* event) override;

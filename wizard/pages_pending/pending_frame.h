@@ -28,7 +28,6 @@ class TPendingFrame : public TBaseFrame {
     }
     bool RunAuto() override { return false; }
     void DeviceRemoved(QObject*) override {}
-    void WriteReport(TReportWorkbook&) override {}
 
   private:
     TPlace place_;

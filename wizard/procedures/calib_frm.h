@@ -33,7 +33,6 @@ class TCalibFrm : public TBaseFrame {
     bool RunAuto() override;
     void DeviceRemoved(QObject* link) override;
     // Nothing of this page goes into the report.
-    void WriteReport(TReportWorkbook&) override {}
     void StopWork() override;
 
   private:

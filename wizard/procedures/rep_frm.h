@@ -27,7 +27,6 @@ class TRepFrm : public TBaseFrame {
     void Enter(QWidget* container) override;
     bool RunAuto() override { return false; }
     void DeviceRemoved(QObject*) override {}
-    void WriteReport(TReportWorkbook&) override {}
 
   private:
     // The report folder and the templates' folders as the program's settings give them.

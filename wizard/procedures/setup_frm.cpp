@@ -13,7 +13,6 @@
 #include "log_frame.h"
 #include "main_form.h"
 #include "operator_dialogs.h"
-#include "report_workbook.h"
 
 namespace trelon::wizard {
 
@@ -141,12 +140,6 @@ void TSetupFrm::LoadSettings(const TIniFile& ini) {
     Show(settings_.Workplaces, cbPlace_);
     SetPrismPerChannel(settings_.PrismPerChannel);
     Changed();
-}
-
-void TSetupFrm::WriteReport(TReportWorkbook& book) {
-    AddLog(GetFrameName() + QStringLiteral(": запись данных в Excell"));
-    book.Run(QStringLiteral("EFio"), {context_.Project().Verifier});
-    book.Run(QStringLiteral("EPlace"), {context_.Project().Workplace});
 }
 
 }  // namespace trelon::wizard

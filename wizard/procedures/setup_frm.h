@@ -38,7 +38,6 @@ class TSetupFrm : public TBaseFrame {
     void SaveSettings(TIniFile& ini) override;
     void LoadSettings(const TIniFile& ini) override;
     // "EFio" and "EPlace" with the selected names.
-    void WriteReport(TReportWorkbook& book) override;
 
   private:
     QComboBox* BuildList(const char* name, const QString& caption, const TNameListKeys& keys,

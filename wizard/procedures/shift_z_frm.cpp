@@ -153,10 +153,6 @@ bool TShiftZFrm::RunAuto() {
     return run_.RunAuto();
 }
 
-void TShiftZFrm::WriteReport(TReportWorkbook&) {
-    context_.Log().AddLog(GetFrameName() + QStringLiteral(": запись данных в Excell"));
-}
-
 void TShiftZFrm::StopWork() {
     run_.Stop();
 }

@@ -40,7 +40,6 @@ class TShiftZFrm : public TBaseFrame {
     void LinkChanged(QObject* link, bool connected) override;
     bool RunAuto() override;
     void DeviceRemoved(QObject*) override { SetPrepared(false); }
-    void WriteReport(TReportWorkbook&) override;
     void StopWork() override;
 
   private:

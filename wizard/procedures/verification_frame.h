@@ -28,7 +28,6 @@ class TVerificationFrame : public TBaseFrame {
 
     void DeviceRemoved(QObject*) override { SetPrepared(false); }
     // The report workbook comes with the report page: nothing is written yet.
-    void WriteReport(TReportWorkbook&) override {}
     void StopWork() override;
 
   protected:
