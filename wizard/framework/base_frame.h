@@ -13,7 +13,6 @@ class TIniFile;
 
 namespace trelon::wizard {
 
-
 class TBaseFrame : public QFrame {
     Q_OBJECT
   public:
