@@ -153,6 +153,8 @@ class TProtocol {
             Name(values, point, row_, 1, row_, 4);
             Blank(row_, 5, 5, formats_.Real);
             Name(error, point, row_, 5, row_, 5);
+            (values == std::string("ETok") ? currentErrors_ : flowErrors_)
+                .push_back(CellRefText({row_ + 1, 6}));
             ++row_;
         }
     }
@@ -171,6 +173,7 @@ class TProtocol {
         worksheet_write_string(sheet_, row_, 3, "Допуск, %", formats_.Header);
         Blank(row_, 4, 4, formats_.Real);
         Name("ELimitDeltaTok", 0, row_, 4, row_, 4);
+        tolerance_ = CellRefText({row_ + 1, 5});
         ++row_;
         Headers({"Точка", "Ожидаемый ток", "Минимум", "Максимум", "Измеренный", "Погрешность, %"});
         PointTable("ETok", "ETokDelta");
@@ -201,21 +204,34 @@ class TProtocol {
 
     void LargestErrors() {
         Section("Наибольшие погрешности, %");
-        const std::string flow = Largest("По расходу", "ERashodDelta", 4);
-        std::string current;
-        if (current_) current = Largest("По току", "ETokDelta", 4);
-        const std::string volume = Largest("По объему", "EObjemDelta", 0);
-        const std::string pulses = Largest("По импульсам", "EImpDelta", 0);
-        verdict_ = "=IF(AND(COUNT(" + flow + "," + volume + "," + pulses + ")=3,ABS(" + flow +
-                   ")<0.8,ABS(" + volume + ")<0.8,ABS(" + pulses + ")<0.8";
-        if (current_) verdict_ += ",COUNT(" + current + ")=1,ABS(" + current + ")<0.5";
-        verdict_ += "),\"Годен\",\"Не годен\")";
+        flowErrors_.push_back(Largest("По расходу", "ERashodDelta", 4));
+        if (current_) currentErrors_.push_back(Largest("По току", "ETokDelta", 4));
+        flowErrors_.push_back(Largest("По объему", "EObjemDelta", 0));
+        flowErrors_.push_back(Largest("По импульсам", "EImpDelta", 0));
+    }
+
+    // Every error of the protocol present and within its limit: the flow, volume and pulse
+    // errors (the points' and the columns' largest) below 0.8 %, the current errors below
+    // the protocol's current tolerance.
+    std::string Verdict() const {
+        std::string terms;
+        auto within = [&](const std::vector<std::string>& cells, const std::string& limit) {
+            std::string list;
+            for (const std::string& cell : cells) {
+                list += (list.empty() ? "" : ",") + cell;
+                terms += ",ABS(" + cell + ")<" + limit;
+            }
+            terms += ",COUNT(" + list + ")=" + std::to_string(cells.size());
+        };
+        within(flowErrors_, "0.8");
+        if (current_) within(currentErrors_, tolerance_);
+        return "=IF(AND(" + terms.substr(1) + "),\"Годен\",\"Не годен\")";
     }
 
     void VerdictRow() {
         ++row_;
         worksheet_write_string(sheet_, row_, 0, "Заключение", formats_.Section);
-        worksheet_write_formula(sheet_, row_, 1, verdict_.c_str(), formats_.Verdict);
+        worksheet_write_formula(sheet_, row_, 1, Verdict().c_str(), formats_.Verdict);
         ++row_;
         worksheet_print_area(sheet_, 0, 0, row_, kLastColumn);
     }
@@ -225,7 +241,8 @@ class TProtocol {
     TFormats formats_;
     bool current_;
     lxw_row_t row_ = 0;
-    std::string verdict_;
+    std::vector<std::string> flowErrors_, currentErrors_;  // A1 cells the verdict judges
+    std::string tolerance_;                                // the current tolerance's cell
 };
 
 }  // namespace
