@@ -43,21 +43,33 @@ TEST_F(ReportFile, ANewReportReplacesTheOldOneWhole) {
     EXPECT_TRUE(Others().isEmpty()) << Others().join(u' ').toStdString();
 }
 
+// A file larger than the disk takes (here: than the process may write) fails its write.
+// Alone or as the second of a report and its record, the old files stay as they were.
 TEST_F(ReportFile, AFullDiskLeavesTheOldReportAndNoPartialFile) {
-    struct rlimit old {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    struct rlimit small = old;
-    small.rlim_cur = 4096;
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const QString record = dir_.filePath("24_03_07_FZ544_105123_1.json");
     QString error;
-    const bool saved = SaveFileSafely(path_, QByteArray(100000, 'n'), error);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
-    EXPECT_FALSE(saved);
-    EXPECT_TRUE(error.contains(path_)) << error.toStdString();
-    EXPECT_EQ(Read(path_), "old report");
-    EXPECT_TRUE(Others().isEmpty()) << Others().join(u' ').toStdString();
+    ASSERT_TRUE(SaveFileSafely(record, "old record", error));
+    const QList<QList<TFileBytes>> cases = {
+        {{path_, QByteArray(100000, 'n')}},
+        {{path_, QByteArray(1000, 'n')}, {record, QByteArray(10000, 'r')}},
+    };
+    for (const QList<TFileBytes>& files : cases) {
+        struct rlimit old {};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        struct rlimit small = old;
+        small.rlim_cur = 4096;
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        error.clear();
+        const bool saved = SaveFilesSafely(files, error);
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_FALSE(saved);
+        EXPECT_TRUE(error.contains(files.back().Path)) << error.toStdString();
+        EXPECT_EQ(Read(path_), "old report");
+        EXPECT_EQ(Read(record), "old record");
+        EXPECT_EQ(Others(), QStringList{QStringLiteral("24_03_07_FZ544_105123_1.json")});
+    }
 }
 
 TEST_F(ReportFile, AFolderThatCannotBeWrittenFailsWithTheReason) {

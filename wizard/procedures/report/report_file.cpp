@@ -1,7 +1,10 @@
 #include "report_file.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <memory>
+#include <vector>
 
 #include "report_file_name.h"
 
@@ -28,13 +31,32 @@ QString CheckNotOpenElsewhere(const QString& path) {
 }
 
 bool SaveFileSafely(const QString& path, const QByteArray& bytes, QString& error) {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-        return true;
-    error = QStringLiteral("Не удалось записать файл \"") + path + QStringLiteral("\": ") +
-            file.errorString();
-    file.cancelWriting();
-    return false;
+    return SaveFilesSafely({{path, bytes}}, error);
+}
+
+bool SaveFilesSafely(const QList<TFileBytes>& files, QString& error) {
+    auto failed = [&](const QSaveFile& file) {
+        error = QStringLiteral("Не удалось записать файл \"") + file.fileName() +
+                QStringLiteral("\": ") + file.errorString();
+        return false;
+    };
+    // Unbuffered, so that a full disk fails the write itself, before any rename; the
+    // temporary files of a failed write are removed with their QSaveFile.
+    std::vector<std::unique_ptr<QSaveFile>> saves;
+    for (const TFileBytes& f : files) {
+        auto& file = saves.emplace_back(std::make_unique<QSaveFile>(f.Path));
+        if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+            file->write(f.Bytes) != f.Bytes.size())
+            return failed(*file);
+    }
+    for (std::size_t i = 0; i < saves.size(); ++i) {
+        if (saves[i]->commit()) continue;
+        failed(*saves[i]);
+        if (i > 0)
+            for (std::size_t j = i; j < saves.size(); ++j) QFile::remove(files[qsizetype(j)].Path);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace trelon::wizard

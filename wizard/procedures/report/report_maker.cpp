@@ -55,9 +55,9 @@ TReportResult TReportMaker::Make(const TReportOptions& options) {
     if (!book.Save(bytes)) return fail(book.Error());
 
     log.AddLog(*path);
-    if (!SaveFileSafely(*path, bytes, message)) return fail(message);
     const QByteArray record = RecordJson(report, QFileInfo(*path).fileName(), Sha256Hex(bytes));
-    if (!SaveFileSafely(RecordPathOf(*path), record, message)) return fail(message);
+    if (!SaveFilesSafely({{*path, bytes}, {RecordPathOf(*path), record}}, message))
+        return fail(message);
 
     result.Saved = true;
     result.Path = *path;
