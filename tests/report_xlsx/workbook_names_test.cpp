@@ -32,6 +32,8 @@ TEST(XlsxWorkbookLoad, RefusesWhatIsNoTemplateWithTheReason) {
     malformed.Set("xl/workbook.xml", "<workbook><sheets></workbook>");
     TPackage badTypes = Workbook(TWorkbookSpec().Names(Name("EDate", "Other!$A$1")));
     badTypes.Set("[Content_Types].xml", "<Types");
+    TPackage badSheet = Workbook(TWorkbookSpec().Names(Name("EDate", "Other!$A$1")));
+    badSheet.Set("xl/worksheets/sheet1.xml", "<worksheet><sheetData>");
     TPackage noPackage;
     noPackage.Set("readme.txt", "a zip, but no workbook");
     const struct {
@@ -45,6 +47,7 @@ TEST(XlsxWorkbookLoad, RefusesWhatIsNoTemplateWithTheReason) {
         {malformed.Bytes(), "xl/workbook.xml: malformed XML"},
         {badTypes.Bytes(), "[Content_Types].xml: malformed XML"},
         {noPackage.Bytes(), "not a workbook"},
+        {badSheet.Bytes(), "xl/worksheets/sheet1.xml: malformed XML"},
     };
     for (const auto& c : cases)
         EXPECT_NE(LoadError(c.Bytes).find(c.Reason), std::string::npos) << c.Reason;

@@ -92,6 +92,7 @@ TEST(NameList, LoadsWhatTheSettingsHold) {
         {"-1 selects nothing", "FIOCOUNT=1\nFIO1=Иванов\nCurFIO=-1\n", List({"Иванов"}, -1)},
         {"no selection stored", "FIOCOUNT=1\nFIO1=Иванов\n", List({"Иванов"}, -1)},
         {"a count past the entries", "FIOCOUNT=3\nFIO1=Иванов\nCurFIO=2\n", List({"Иванов"}, 0)},
+        {"a corrupt count", "FIOCOUNT=4000000000\nFIO1=Иванов\nCurFIO=0\n", List({"Иванов"}, 0)},
         {"nothing stored", "", List({}, -1)},
     };
     for (const TCase& c : cases) {

@@ -75,9 +75,17 @@ TEST(ReportRecord, KeepsTheSamplesSettingsIdentityAndChecksum) {
 }
 
 TEST(ReportRecord, ATextThatIsNoRecordIsRefused) {
-    for (const char* text : {"", "not json", "[]", "{\"Format\":\"other\"}"}) {
+    // A record of a channel no flowmeter has (edited by hand, say) is no record either.
+    QJsonObject record =
+        QJsonDocument::fromJson(RecordJson(SampleReport(), QStringLiteral("r.xlsx"), {})).object();
+    QJsonObject flowmeter = record[QStringLiteral("Flowmeter")].toObject();
+    flowmeter[QStringLiteral("Channel")] = 2147483647;
+    record[QStringLiteral("Flowmeter")] = flowmeter;
+    const QByteArray farChannel = QJsonDocument(record).toJson();
+    for (const QByteArray& text : {QByteArray(), QByteArray("not json"), QByteArray("[]"),
+                                   QByteArray("{\"Format\":\"other\"}"), farChannel}) {
         QString error;
-        EXPECT_FALSE(ReadRecord(text, error)) << text;
+        EXPECT_FALSE(ReadRecord(text, error)) << text.left(40).toStdString();
         EXPECT_FALSE(error.isEmpty());
     }
 }

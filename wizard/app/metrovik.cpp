@@ -1,7 +1,6 @@
 #include "metrovik.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <cstdio>
 
 #include "main_form.h"
@@ -9,6 +8,7 @@
 #include "program_devices.h"
 #include "report_maker.h"
 #include "report_reissue.h"
+#include "report_template.h"
 #include "run_options.h"
 #include "settings_path.h"
 #include "sys_frm.h"
@@ -41,11 +41,8 @@ int ReportFromRecord(int argc, char** argv) {
     std::optional<TRunOptions> options = Options(exitCode);
     if (!options) return exitCode;
     const QString settings = ResolveSettingsPath(options->ConfigPath, CurrentPathEnvironment());
-    const TReissueResult result = ReissueReport(
-        {options->ReportFrom,
-         options->ReportTemplate,
-         options->ReportOut,
-         {QFileInfo(settings).absolutePath(), QCoreApplication::applicationDirPath()}});
+    const TReissueResult result = ReissueReport({options->ReportFrom, options->ReportTemplate,
+                                                 options->ReportOut, TemplateFolders(settings)});
     for (const QString& line : result.Messages) std::fputs(qPrintable(line + u'\n'), stderr);
     if (!result.Output.isEmpty()) std::fputs(qPrintable(result.Output + u'\n'), stdout);
     return result.ExitCode;

@@ -1,8 +1,6 @@
 #include "rep_frm.h"
 
 #include <QColor>
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -10,6 +8,7 @@
 #include "controls.h"
 #include "main_form.h"
 #include "page_messages.h"
+#include "report_template.h"
 
 namespace trelon::wizard {
 
@@ -62,10 +61,9 @@ TRepFrm::TRepFrm(TVerificationContext& context, TProcedures& procedures, TOperat
 
 TReportOptions TRepFrm::ProgramOptions() {
     TReportOptions options;
-    options.TemplateFolders << QCoreApplication::applicationDirPath();
     if (TMainForm* form = MainForm()) {
         options.ReportFolder = form->Params().RepPath;
-        options.TemplateFolders.prepend(QFileInfo(form->SettingsPath()).absolutePath());
+        options.TemplateFolders = TemplateFolders(form->SettingsPath());
         options.TimeScale = form->TimeScale();
     }
     return options;

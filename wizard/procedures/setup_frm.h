@@ -37,7 +37,6 @@ class TSetupFrm : public TBaseFrame {
     void DeviceRemoved(QObject*) override {}
     void SaveSettings(TIniFile& ini) override;
     void LoadSettings(const TIniFile& ini) override;
-    // "EFio" and "EPlace" with the selected names.
 
   private:
     QComboBox* BuildList(const char* name, const QString& caption, const TNameListKeys& keys,

@@ -331,8 +331,12 @@ std::optional<TChannelReport> ReadRecord(const QByteArray& json, QString& error)
     id.ModelSuffix = fz.value(QStringLiteral("ModelSuffix")).toString();
     id.FactoryNumber = fz.value(QStringLiteral("FactoryNumber")).toInt();
     id.RequestNumber = fz.value(QStringLiteral("RequestNumber")).toString();
-    id.Channel = fz.value(QStringLiteral("Channel")).toInt();
+    id.Channel = fz.value(QStringLiteral("Channel")).toInt(-1);
     id.ChannelCount = fz.value(QStringLiteral("ChannelCount")).toInt();
+    if (id.Channel < 0 || id.Channel >= kRecordChannels) {
+        error = QStringLiteral("a record of no channel 1..%1").arg(kRecordChannels);
+        return std::nullopt;
+    }
     for (const QJsonValue& v : root.value(QStringLiteral("Devices")).toArray()) {
         const QJsonObject d = v.toObject();
         report.Devices.push_back({d.value(QStringLiteral("Role")).toString(),

@@ -1,11 +1,19 @@
 #include "report_template.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include "report_file_name.h"
 
 namespace trelon::wizard {
+
+QStringList TemplateFolders(const QString& settingsPath) {
+    const QString program = QCoreApplication::applicationDirPath();
+    return {QFileInfo(settingsPath).absolutePath(), program,
+            QDir::cleanPath(program + QStringLiteral("/../share/metrovik"))};
+}
 
 QString TemplateName(bool withCurrent) {
     return withCurrent ? QStringLiteral("one_shablon_fix.xltx")

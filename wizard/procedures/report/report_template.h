@@ -11,6 +11,11 @@ namespace trelon::wizard {
 
 QString TemplateName(bool withCurrent);
 
+// The folders searched, in order: the settings file's folder (a laboratory's form), the
+// program's folder (the defaults of a build) and the program's data folder (an installed
+// program's defaults, ../share/metrovik beside its bin/).
+QStringList TemplateFolders(const QString& settingsPath);
+
 // The path of the first folder's template of that name; empty when none has it.
 QString FindTemplate(const QStringList& folders, const QString& name);
 

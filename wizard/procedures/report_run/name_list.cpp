@@ -1,5 +1,6 @@
 #include "name_list.h"
 
+#include <algorithm>
 #include <string>
 
 #include "ini_file.h"
@@ -8,6 +9,7 @@ namespace trelon::wizard {
 
 namespace {
 constexpr char kPrismKey[] = "MultiPrizm";
+constexpr long long kMaxNames = 1000;  // far beyond a real list: a corrupt count reads no more
 
 std::string ItemKey(const TNameListKeys& keys, int number) {
     return keys.Item + std::to_string(number);
@@ -31,7 +33,7 @@ bool RemoveSelectedName(TNameList& list) {
 
 TNameList LoadNames(const TIniFile& ini, const TNameListKeys& keys) {
     TNameList list;
-    const long long count = ini.ReadInteger(kSetupSection, keys.Count, 0);
+    const long long count = std::min(ini.ReadInteger(kSetupSection, keys.Count, 0), kMaxNames);
     for (long long i = 1; i <= count; ++i) {
         const QString name =
             QString::fromStdString(ini.ReadString(kSetupSection, ItemKey(keys, int(i)), {}));

@@ -18,6 +18,7 @@ namespace {
 
 constexpr std::string_view kOfficeDocument = "/officeDocument";
 constexpr std::string_view kCalcChain = "/calcChain";
+constexpr std::size_t kMaxSheets = 1000;  // far beyond a protocol; a bound for hostile input
 
 struct TSheet {
     std::string Name;
@@ -85,6 +86,8 @@ struct TXlsxWorkbook::TData {
         }
         for (pugi::xml_node node : Child(Workbook.document_element(), "sheets").children()) {
             if (!IsElement(node, "sheet")) continue;
+            if (Sheets.size() == kMaxSheets)
+                return (error = "more than " + std::to_string(kMaxSheets) + " sheets"), false;
             TSheet sheet{node.attribute("name").value(), {}};
             const std::string_view id = Attribute(node, "id").value();
             for (const TRelationship& relationship : relationships)
@@ -181,6 +184,12 @@ bool TXlsxWorkbook::LoadInto(TData& data, std::string_view bytes, std::string& e
     if (!IsElement(data.Workbook.document_element(), "workbook"))
         return (error = data.WorkbookPart + " is not a workbook"), false;
     if (!data.ReadSheets(error)) return false;
+    // Every sheet is read once now, so that a broken one fails the template when it loads
+    // and not the workbook after every value was written.
+    for (const TSheet& sheet : data.Sheets) {
+        pugi::xml_document doc;
+        if (data.Find(sheet.Part) && !data.ParsePart(sheet.Part, doc, error)) return false;
+    }
     data.ReadNames();
     if (data.Names.empty()) return (error = "the template has no defined names"), false;
     return true;
