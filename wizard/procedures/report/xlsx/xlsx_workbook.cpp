@@ -90,9 +90,12 @@ struct TXlsxWorkbook::TData {
                 return (error = "more than " + std::to_string(kMaxSheets) + " sheets"), false;
             TSheet sheet{node.attribute("name").value(), {}};
             const std::string_view id = Attribute(node, "id").value();
+            // The first relationship of that id, as a later duplicate may go when saving.
             for (const TRelationship& relationship : relationships)
-                if (relationship.Id == id && Find(relationship.Part))
+                if (relationship.Id == id && Find(relationship.Part)) {
                     sheet.Part = Find(relationship.Part)->Name;
+                    break;
+                }
             Sheets.push_back(std::move(sheet));
         }
         return true;
