@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <map>
 
@@ -29,6 +30,7 @@
 #include "scripted_operator.h"
 #include "sys_frm.h"
 #include "tolerant_settings.h"
+#include "verification_math.h"
 
 namespace trelon::wizard::test {
 namespace {
@@ -144,16 +146,25 @@ class OperatorVerifies : public RigSimulatorServer {
         ASSERT_TRUE(Program().Context.Current().CurrentOutputUsed);
         Shot(QStringLiteral("flowmeter_setup"));
         Next(form);  // flow rate, then volume and report for each channel
-        // A procedure that stops waits for the operator: no use waiting for the end then.
-        const auto stopped = [&person] {
-            return std::any_of(person.Told.begin(), person.Told.end(),
+        // A procedure that stops on its errors waits for the operator, who reads the message
+        // and goes on with Next.
+        qsizetype read = 0;
+        const auto stopped = [&person, &read] {
+            return std::any_of(person.Told.begin() + read, person.Told.end(),
                                [](const QString& text) { return text.startsWith(kStopped); });
         };
-        ASSERT_TRUE(
-            WaitUntil([&] { return form.CurrentPage() == form.Page(TPageId::SysFrm) || stopped(); },
-                      kFlowmeterMs));
-        ASSERT_FALSE(stopped()) << "hint: " << form.Hint().toStdString()
-                                << " told: " << person.Told.join(u'|').toStdString();
+        const auto linkSetup = [&form] { return form.CurrentPage() == form.Page(TPageId::SysFrm); };
+        for (int stops = 0; !linkSetup(); ++stops) {
+            ASSERT_LT(stops, 2 * kChannels) << person.Told.join(u'|').toStdString();
+            ASSERT_TRUE(WaitUntil([&] { return linkSetup() || stopped(); }, kFlowmeterMs))
+                << "hint: " << form.Hint().toStdString();
+            if (linkSetup()) break;
+            read = person.Told.size();
+            stops_ << QStringLiteral("%1 %2").arg(form.CurrentPage()->GetFrameName(),
+                                                  ChannelSuffix());
+            ASSERT_TRUE(WaitUntil([&form] { return form.NextEnabled(); }, kStepMs));
+            Next(form);
+        }
         Shot(QStringLiteral("next_flowmeter"));
     }
 
@@ -209,12 +220,14 @@ class OperatorVerifies : public RigSimulatorServer {
     QTemporaryDir reports_;
     std::unique_ptr<TLinkWindow> window_;
     int shots_ = 0;
+    QStringList stops_;  // "<page> _channel<n>" where a procedure stopped on its errors
 };
 
 TEST_F(OperatorVerifies, AllFourChannelsOfAGoodFlowmeter) {
     TYesOperator person;
     VerifyFlowmeter(person);
     if (HasFatalFailure()) return;
+    EXPECT_TRUE(stops_.isEmpty()) << stops_.join(u'|').toStdString();
     ASSERT_TRUE(Program().Records.Calibrations[0] || Program().Records.Calibrations[1]);
     const std::map<int, TChannelReport> reports = Reports();
     ASSERT_EQ(reports.size(), size_t(kChannels));
@@ -231,6 +244,35 @@ TEST_F(OperatorVerifies, AllFourChannelsOfAGoodFlowmeter) {
             QStringLiteral("Отчет о поверке канала %1 сохранен").arg(channel)));
     EXPECT_EQ(person.Told.back(),
               QStringLiteral("Теперь подключите другой прибор и нажмите \"ОК\""));
+}
+
+// Channel 3 measures 1.5 % too much: its flow-rate verification stops on its errors, the
+// operator goes on, and its report holds those errors with the failed verdict.
+TEST_F(OperatorVerifies, AFailingChannelIsReportedFailedBesideThePassingOnes) {
+    Command("fault fz fail 3");
+    TYesOperator person;
+    VerifyFlowmeter(person);
+    if (HasFatalFailure()) return;
+    ASSERT_FALSE(stops_.isEmpty());
+    for (const QString& stop : stops_)
+        EXPECT_TRUE(stop.endsWith(QStringLiteral("_channel3"))) << stop.toStdString();
+    const std::map<int, TChannelReport> reports = Reports();
+    ASSERT_EQ(reports.size(), size_t(kChannels));
+    for (const auto& [channel, report] : reports) {
+        ExpectRunsOf(channel, report);
+        const bool failing = channel == 3;
+        EXPECT_EQ(report.Flow->Passed, !failing) << channel;
+        // The errors that failed it are written: at least one point beyond the tolerance.
+        const auto beyond = [](const TFlowPoint& point) {
+            return point.MeanError && std::abs(*point.MeanError) > kFlowTolerance;
+        };
+        EXPECT_EQ(std::any_of(report.Flow->Points.begin(), report.Flow->Points.end(), beyond),
+                  failing)
+            << channel;
+        if (!failing) {
+            EXPECT_TRUE(report.Volume->Passed) << channel;
+        }
+    }
 }
 
 }  // namespace
