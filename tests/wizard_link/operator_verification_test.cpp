@@ -31,6 +31,7 @@
 #include "sys_frm.h"
 #include "tolerant_settings.h"
 #include "verification_math.h"
+#include "volume_verification.h"
 
 namespace trelon::wizard::test {
 namespace {
@@ -106,6 +107,12 @@ class OperatorVerifies : public RigSimulatorServer {
     // The operator's way from the link setup page to the flow-rate verification of channel 1;
     // from there the wizard goes on by itself until the link setup page shows again.
     void VerifyFlowmeter(TYesOperator& person) {
+        StartFlowmeter();
+        if (!HasFatalFailure()) FinishFlowmeter(person);
+    }
+
+    // Up to the start of channel 1's flow-rate verification.
+    void StartFlowmeter() {
         TMainForm& form = Form();
         TPortFrm* port = window_->Sys().AddFirstPort(LinePath());
         ASSERT_NE(port, nullptr);
@@ -146,6 +153,11 @@ class OperatorVerifies : public RigSimulatorServer {
         ASSERT_TRUE(Program().Context.Current().CurrentOutputUsed);
         Shot(QStringLiteral("flowmeter_setup"));
         Next(form);  // flow rate, then volume and report for each channel
+    }
+
+    // The wizard goes on by itself until the link setup page shows again.
+    void FinishFlowmeter(TYesOperator& person) {
+        TMainForm& form = Form();
         // A procedure that stops on its errors waits for the operator, who reads the message
         // and goes on with Next.
         qsizetype read = 0;
@@ -272,6 +284,47 @@ TEST_F(OperatorVerifies, AFailingChannelIsReportedFailedBesideThePassingOnes) {
         if (!failing) {
             EXPECT_TRUE(report.Volume->Passed) << channel;
         }
+    }
+}
+
+// The line is cut while channel 2's volume is accumulated: the run ends with the link's
+// failure shown, nothing is reported for channel 2, and once the line is back the simulator
+// is idle; the operator verifies the volume of channel 2 again and finishes.
+TEST_F(OperatorVerifies, ALineCutInTheVolumeOfChannel2IsSurvived) {
+    TYesOperator person;
+    TVolumeVerification& volume = Program().Procedures.Volume();
+    bool cut = false;
+    QObject::connect(&volume, &TVolumeVerification::ColumnStarted, &volume, [&](int column) {
+        if (cut || column < 0 || Program().Context.Flowmeter().Values().CurrentChannel != 1) return;
+        cut = true;
+        for (const char* device : {"fz", "imr", "ipt", "usi"})
+            Command(std::string("fault ") + device + " silent");
+    });
+    StartFlowmeter();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(WaitUntil([&] { return cut && !volume.IsBusy(); }, kFlowmeterMs));
+    // The run ended on the devices' silence: the status line shows it, and the operator heard
+    // of channel 1's report only.
+    EXPECT_TRUE(Form().StatusText().endsWith(QStringLiteral("Прибор не отвечает")))
+        << Form().StatusText().toStdString();
+    EXPECT_EQ(person.Told.size(), 1) << person.Told.join(u'|').toStdString();
+    EXPECT_EQ(Form().CurrentPage(), Form().Page(TPageId::PoverVFrm));
+    const QDir folder(reports_.path());
+    EXPECT_EQ(folder.entryList({QStringLiteral("*_2.*")}, QDir::Files), QStringList());
+
+    Command("clear all");
+    TFlowSimulator& imr = Program().Context.Simulator();
+    EXPECT_TRUE(
+        WaitUntil([&imr] { return imr.ReadImrStatus() && imr.Values().State == 0; }, kStepMs));
+    Shot(QStringLiteral("line_back"));
+    Control<QPushButton>(*Form().Page(TPageId::PoverVFrm), "BtnStart")->click();
+    FinishFlowmeter(person);
+    if (HasFatalFailure()) return;
+    const std::map<int, TChannelReport> reports = Reports();
+    ASSERT_EQ(reports.size(), size_t(kChannels));
+    for (const auto& [channel, report] : reports) {
+        ExpectRunsOf(channel, report);
+        EXPECT_TRUE(report.Volume->Passed) << channel;
     }
 }
 
