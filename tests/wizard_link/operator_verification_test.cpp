@@ -76,8 +76,10 @@ class OperatorVerifies : public RigSimulatorServer {
     // The window as it is shown now, in the build tree. Taken also from within a run's
     // signal, so it runs no events of its own.
     void Shot(const QString& what) {
+        const QString test =
+            QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
         const QString name =
-            QStringLiteral("verify_%1_%2.png").arg(++shots_, 2, 10, QChar(u'0')).arg(what);
+            QStringLiteral("%1_%2_%3.png").arg(test).arg(++shots_, 2, 10, QChar(u'0')).arg(what);
         QDir().mkpath(QStringLiteral(LINK_SCREENSHOT_DIR));
         EXPECT_TRUE(Form().grab().save(QStringLiteral(LINK_SCREENSHOT_DIR "/") + name))
             << name.toStdString();
@@ -99,9 +101,10 @@ class OperatorVerifies : public RigSimulatorServer {
         QObject::connect(steps, &TReportSteps::ReportMade, steps,
                          [this] { Shot(QStringLiteral("report") + ChannelSuffix()); });
     }
+    // The channel, once the flowmeter setup has read it.
     QString ChannelSuffix() {
-        return QStringLiteral("_channel%1")
-            .arg(Program().Context.Flowmeter().Values().CurrentChannel + 1);
+        const int channel = Program().Context.Flowmeter().Values().CurrentChannel;
+        return channel < 0 ? QString() : QStringLiteral("_channel%1").arg(channel + 1);
     }
 
     // The operator's way from the link setup page to the flow-rate verification of channel 1;
