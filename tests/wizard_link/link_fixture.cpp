@@ -13,6 +13,7 @@
 #include "log_text.h"
 #include "pages.h"
 #include "port_frm.h"
+#include "report_maker.h"
 #include "sys_frm.h"
 #include "tolerant_settings.h"
 
@@ -26,11 +27,17 @@ trelon::test::TPrivateBus& LinkBus(const QString& serviceDir) {
     return bus;
 }
 
-TLinkWindow::TLinkWindow(const QString& settingsPath, double timeScale)
+TLinkWindow::TLinkWindow(const QString& settingsPath, double timeScale, bool makeReports)
     : path_(settingsPath.isEmpty() ? dir_.filePath(QStringLiteral("ZRT.ini")) : settingsPath),
       devices_(timeScale) {
+    TReportMaking making;
+    if (makeReports)
+        making = [this](const TReportOptions& options) {
+            return TReportMaker(devices_.Context, devices_.Records, devices_.Procedures)
+                .Make(options);
+        };
     form_ = std::make_unique<TMainForm>(
-        ProgramPages(devices_.Context, devices_.Dialogs, devices_.Procedures),
+        ProgramPages(devices_.Context, devices_.Dialogs, devices_.Procedures, making),
         TMainFormOptions{path_, dir_.path() + u'/', timeScale});
     form_->show();
 }

@@ -37,10 +37,13 @@ class TLinkWindow {
   public:
     // settingsPath: the settings file to use; empty for a new one in a folder of its own.
     // timeScale: the devices' waits and countdowns run that many times faster, as with
-    // metrovik --time-scale.
-    explicit TLinkWindow(const QString& settingsPath = {}, double timeScale = 1.0);
+    // metrovik --time-scale. makeReports: the report page writes its reports as the program
+    // does (else it makes none).
+    explicit TLinkWindow(const QString& settingsPath = {}, double timeScale = 1.0,
+                         bool makeReports = false);
     ~TLinkWindow();
     TMainForm& Form() { return *form_; }
+    TProgramDevices& Devices() { return devices_; }
     TSysFrm& Sys();
     QString SettingsPath() const { return path_; }
     QStringList Log() const;

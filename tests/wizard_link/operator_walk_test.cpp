@@ -15,9 +15,9 @@
 
 #include "main_form.h"
 #include "mb_link.h"
-#include "message_box.h"
 #include "port_frm.h"
 #include "rigsim_fixture.h"
+#include "scripted_operator.h"
 #include "sys_frm.h"
 #include "tolerant_settings.h"
 
@@ -31,35 +31,7 @@ constexpr double kScale = 10;
 class OperatorOnRig : public RigSimulatorServer {
   protected:
     OperatorOnRig() : RigSimulatorServer(kScale) {}
-
-    void TearDown() override {
-        SetQuestionHandler(previousQuestions_);
-        SetMessageHandler(previousMessages_);
-    }
-
-    // The operator answers every question with Yes and acknowledges every message.
-    void AnswerYes() {
-        previousQuestions_ = SetQuestionHandler([this](QWidget*, const QString& text) {
-            asked_ << text;
-            return true;
-        });
-        previousMessages_ =
-            SetMessageHandler([this](QWidget*, const QString& text) { told_ << text; });
-    }
-
-    QStringList asked_, told_;
-
-  private:
-    TQuestionHandler previousQuestions_;
-    TMessageHandler previousMessages_;
 };
-
-template <class T>
-T* Control(QWidget& parent, const char* name) {
-    T* control = parent.findChild<T*>(QString::fromLatin1(name));
-    if (!control) ADD_FAILURE() << "no control " << name;
-    return control;
-}
 
 // The operator clicks the tab.
 void ShowTab(TMainForm& form, const char* tab) {
@@ -67,13 +39,8 @@ void ShowTab(TMainForm& form, const char* tab) {
     tabs->setCurrentWidget(Control<QWidget>(form, tab));
 }
 
-void Next(TMainForm& form) {
-    ASSERT_TRUE(form.NextEnabled()) << form.Hint().toStdString();
-    Control<QPushButton>(form, "BtnNext")->click();
-}
-
 TEST_F(OperatorOnRig, FindsTheDevicesSeesThemLiveAndBringsTheFlowmeterIntoVerification) {
-    AnswerYes();
+    TYesOperator person;  // answers Yes and OK
     TLinkWindow w({}, kScale);
     TMainForm& form = w.Form();
     TPortFrm* port = w.Sys().AddFirstPort(LinePath());
@@ -130,14 +97,14 @@ TEST_F(OperatorOnRig, FindsTheDevicesSeesThemLiveAndBringsTheFlowmeterIntoVerifi
     // The setup page asks to go to verification mode, waits for it and sets channel 1.
     Next(form);  // current outputs
     Next(form);  // flowmeter setup
-    EXPECT_TRUE(asked_.contains(QStringLiteral("Переводим прибор в режим \"поверка\"")));
+    EXPECT_TRUE(person.Asked.contains(QStringLiteral("Переводим прибор в режим \"поверка\"")));
     EXPECT_EQ(Control<QLabel>(form, "lblMode")->text(), QStringLiteral("Поверка"));
     EXPECT_TRUE(Control<QRadioButton>(form, "rbChannel1")->isChecked());
     EXPECT_TRUE(form.NextEnabled());
     // The rig's flowmeter has a current slot: the current source can be chosen.
     EXPECT_TRUE(Control<QWidget>(form, "gbCurrent")->isVisible());
     EXPECT_TRUE(w.LogHas(QStringLiteral("Прибор в \"поверке\"")));
-    EXPECT_TRUE(told_.isEmpty()) << told_.join(u'|').toStdString();
+    EXPECT_TRUE(person.Told.isEmpty()) << person.Told.join(u'|').toStdString();
     EXPECT_TRUE(w.SaveScreenshot(QStringLiteral("operator_setup_page.png")));
 }
 

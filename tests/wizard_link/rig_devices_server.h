@@ -49,8 +49,6 @@ class RigServerDevices : public RigSimulatorServer {
         ASSERT_EQ(found.size(), 1u) << KindName(kind).toStdString();
         device.Bind(port_->Link(), found.front()->Address);
     }
-    // A console command to the rig.
-    void Command(const std::string& line) { ASSERT_FALSE(sim_->Command(line).Error) << line; }
     // The rig's time, s.
     double RigNow() const { return sim_->Clock().Now(); }
 

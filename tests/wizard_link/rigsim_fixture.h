@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 #include <memory>
+#include <string>
 
 #include "link_fixture.h"
 #include "rig_sim.h"
@@ -30,6 +31,9 @@ class RigSimulatorServer : public ::testing::Test {
     QString LinePath() const {
         return QString::fromStdString(sim_->Lines().front()->Path().string());
     }
+
+    // A console command to the rig.
+    void Command(const std::string& line) { ASSERT_FALSE(sim_->Command(line).Error) << line; }
 
     QTemporaryDir dir_;
     rig::TRig rig_{0};
