@@ -2,9 +2,9 @@
 # Sets up, builds and runs the main job on the built-in rig simulator: the simulated rig on a
 # virtual serial line, the server on the session bus, and Metrovik. On its first run (no
 # ports in its settings yet) Metrovik gets an open port page on the rig's line, so "Искать"
-# with the default addresses finds the rig's four devices. Without a display a client finds
-# the four devices through the server and reads the flowmeter instead. Arguments go to
-# metrovik.
+# with the default addresses finds the rig's four devices; its settings and reports are kept
+# in build/run. Without a display a client finds the four devices through the server and
+# reads the flowmeter instead. Arguments go to metrovik.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -37,7 +37,11 @@ for _ in $(seq 100); do
 done
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ] || [ -n "${QT_QPA_PLATFORM:-}" ]; then
-  "$BIN/metrovik" --port "$PORT" --time-scale "$TIME_SCALE" "$@"
+  # The simulated rig keeps its own settings and reports, apart from a real rig's.
+  mkdir -p "$RUN/reports"
+  [ -f "$RUN/ZRT.ini" ] || printf '[MainForm]\nRepPath=%s/reports/\n' "$RUN" > "$RUN/ZRT.ini"
+  echo "Metrovik's settings: $RUN/ZRT.ini; reports: $RUN/reports"
+  "$BIN/metrovik" --config "$RUN/ZRT.ini" --port "$PORT" --time-scale "$TIME_SCALE" "$@"
 else
   echo "No display for Metrovik: a client finds the rig's devices through the server."
   /usr/bin/python3 docs/rig_demo.py "$PORT" 9600
