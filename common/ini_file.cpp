@@ -1,12 +1,11 @@
 #include "ini_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -41,53 +40,121 @@ bool SameName(const std::string& a, const std::string& b) {
     return FoldCase(a) == FoldCase(b);
 }
 
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+// A line as text: UTF-8 when it is valid UTF-8, else Windows-1251 (the old program's). Each
+// line on its own, so that one damaged line does not change how the others read.
+std::string DecodeLine(std::string_view raw) {
+    return IsValidUtf8(raw) ? std::string(raw) : Cp1251ToUtf8(raw);
+}
+
+// New lines go in Windows-1251 when more of the file's lines with letters beyond ASCII are
+// Windows-1251 than UTF-8; lines of control bytes (binary junk) do not count.
+bool IsCp1251File(std::string_view bytes) {
+    int cp1251 = 0, utf8 = 0;
+    for (size_t pos = 0; pos < bytes.size();) {
+        size_t end = std::min(bytes.find('\n', pos), bytes.size());
+        std::string_view line = bytes.substr(pos, end - pos);
+        pos = end + 1;
+        bool high = false, junk = false;
+        for (unsigned char c : line) {
+            high = high || c >= 0x80;
+            junk = junk || (c < 0x20 && c != '\t' && c != '\r');
+        }
+        if (high && !junk) ++(IsValidUtf8(line) ? utf8 : cp1251);
+    }
+    return cp1251 > utf8;
+}
+
+// A line in the file's code page when it reads back as the same text, else in UTF-8.
+std::string EncodeLine(const std::string& text, bool cp1251) {
+    if (!cp1251) return text;
+    std::string bytes = Utf8ToCp1251(text);
+    return DecodeLine(bytes) == text ? bytes : text;
+}
+
+// The file's line ending: that of its first line; "\n" for a file of one line or none.
+std::string FileEol(std::string_view bytes) {
+    size_t newline = bytes.find('\n');
+    return newline != std::string_view::npos && newline > 0 && bytes[newline - 1] == '\r' ? "\r\n"
+                                                                                          : "\n";
+}
+
 }  // namespace
 
 TIniFile::TIniFile(std::string path) : path_(std::move(path)) {
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) return;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    LoadFromFileBytes(ss.str());
+    std::string bytes;
+    bool exists = false;
+    // A file read only in part is not loaded, so that it is never saved over.
+    if (!ReadFileBytes(path_, bytes, exists, &error_) || !exists) return;
+    LoadFromFileBytes(std::move(bytes));
     loaded_ = true;
 }
 
-void TIniFile::LoadFromFileBytes(std::string bytes) {
-    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
-    LoadFromText(IsValidUtf8(bytes) ? bytes : Cp1251ToUtf8(bytes));
+void TIniFile::LoadFromText(const std::string& text) {
+    LoadFromFileBytes(text);
 }
 
-void TIniFile::LoadFromText(const std::string& text) {
+void TIniFile::LoadFromFileBytes(std::string bytes) {
     sections_.clear();
     sections_.push_back({});
-    std::istringstream in(text);
-    std::string raw;
-    while (std::getline(in, raw)) {
-        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-        std::string t = Trim(raw);
+    std::string_view rest(bytes);
+    bom_ = rest.substr(0, kBom.size()) == kBom;
+    if (bom_) rest.remove_prefix(kBom.size());
+    cp1251_ = IsCp1251File(rest);
+    eol_ = FileEol(rest);
+    for (size_t pos = 0; pos < rest.size();) {
+        size_t newline = rest.find('\n', pos);
+        std::string raw(rest.substr(
+            pos, newline == std::string_view::npos ? std::string_view::npos : newline - pos));
+        std::string end;
+        if (newline != std::string_view::npos) {
+            end = "\n";
+            if (!raw.empty() && raw.back() == '\r') {
+                raw.pop_back();
+                end = "\r\n";
+            }
+        }
+        pos = newline == std::string_view::npos ? rest.size() : newline + 1;
+        std::string t = Trim(DecodeLine(raw));
         if (t.size() >= 2 && t.front() == '[' && t.find(']') != std::string::npos) {
-            sections_.push_back({Trim(t.substr(1, t.find(']') - 1)), {}, raw});
+            sections_.push_back({Trim(t.substr(1, t.find(']') - 1)), {}, raw, end});
             continue;
         }
         size_t eq = t.find('=');
         if (t.empty() || t[0] == ';' || t[0] == '#' || eq == std::string::npos || eq == 0) {
-            sections_.back().Lines.push_back({false, {}, {}, raw});
+            sections_.back().Lines.push_back({false, {}, {}, raw, end});
             continue;
         }
         std::string value = Trim(t.substr(eq + 1));
         // A value in matching quotes loses them, as the classic reader does.
         if (HasQuotes(value)) value = value.substr(1, value.size() - 2);
-        sections_.back().Lines.push_back({true, Trim(t.substr(0, eq)), value, raw});
+        sections_.back().Lines.push_back({true, Trim(t.substr(0, eq)), value, raw, end});
     }
 }
 
 std::string TIniFile::ToText() const {
-    std::string out;
+    std::string out = bom_ ? std::string(kBom) : std::string();
+    bool open = false;  // the last line put has no line ending yet
+    auto put = [&](const std::string& bytes, const std::string& end) {
+        if (open) out += eol_;
+        out += bytes;
+        out += end;
+        open = end.empty() || end.back() != '\n';
+    };
     for (const TSection& s : sections_) {
-        if (!s.Name.empty() || &s != &sections_.front())
-            out += (s.Raw.empty() ? "[" + s.Name + "]" : s.Raw) + "\n";
-        for (const TLine& l : s.Lines)
-            out += (l.IsEntry && l.Raw.empty() ? l.Key + "=" + ValueText(l.Value) : l.Raw) + "\n";
+        if (!s.Name.empty() || &s != &sections_.front()) {
+            if (s.Raw.empty())
+                put(EncodeLine("[" + s.Name + "]", cp1251_), eol_);
+            else
+                put(s.Raw, s.End);
+        }
+        for (const TLine& l : s.Lines) {
+            if (l.IsEntry && l.Raw.empty())
+                put(EncodeLine(l.Key + "=" + ValueText(l.Value), cp1251_), l.End);
+            else
+                put(l.Raw, l.End);
+        }
     }
     return out;
 }
@@ -101,7 +168,7 @@ const TIniFile::TSection* TIniFile::Find(const std::string& section) const {
 TIniFile::TSection& TIniFile::FindOrAdd(const std::string& section) {
     if (sections_.empty()) sections_.push_back({});
     if (const TSection* s = Find(section)) return const_cast<TSection&>(*s);
-    sections_.push_back({section, {}, {}});
+    sections_.push_back({section, {}, {}, eol_});
     return sections_.back();
 }
 
@@ -150,12 +217,13 @@ void TIniFile::WriteString(const std::string& section, const std::string& key,
         if (l.IsEntry && SameName(l.Key, key)) {
             l.Value = value;
             l.Raw.clear();
+            if (l.End.empty()) l.End = eol_;
             return;
         }
     // New keys go after the last entry, so trailing comments and blank lines stay last.
     auto pos = s.Lines.end();
     while (pos != s.Lines.begin() && !(pos - 1)->IsEntry) --pos;
-    s.Lines.insert(pos, {true, key, value, {}});
+    s.Lines.insert(pos, {true, key, value, {}, eol_});
 }
 
 void TIniFile::WriteInteger(const std::string& section, const std::string& key, long long value) {
@@ -225,12 +293,10 @@ bool TIniFile::SaveAs(const std::string& path) {
 
 std::string TIniFile::WithMissingKeys(std::string_view bytes, const std::string& section,
                                       const TKeyValues& keys) {
-    const size_t bom = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
-    // Names are compared as the reader decodes them: UTF-8, or Windows-1251 otherwise.
-    const bool cp1251 = !IsValidUtf8(bytes.substr(bom));
-    auto text = [cp1251](std::string_view raw) {
-        return Trim(cp1251 ? Cp1251ToUtf8(raw) : std::string(raw));
-    };
+    const size_t bom = bytes.substr(0, kBom.size()) == kBom ? kBom.size() : 0;
+    // Names are compared as the reader decodes them, line by line.
+    const bool cp1251 = IsCp1251File(bytes.substr(bom));
+    auto text = [](std::string_view raw) { return Trim(DecodeLine(raw)); };
     std::vector<bool> present(keys.size(), false);
     enum { Before, Inside, After } state = Before;
     size_t insertAt = std::string_view::npos;  // just past the section's last non-blank line
@@ -257,14 +323,14 @@ std::string TIniFile::WithMissingKeys(std::string_view bytes, const std::string&
         for (size_t k = 0; k < keys.size(); ++k)
             if (SameName(Trim(t.substr(0, eq)), keys[k].first)) present[k] = true;
     }
-    const std::string eol = bytes.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
+    const std::string eol = FileEol(bytes.substr(bom));
     std::string added;
     for (size_t k = 0; k < keys.size(); ++k)
-        if (!present[k]) added += keys[k].first + "=" + ValueText(keys[k].second) + eol;
+        if (!present[k])
+            added += EncodeLine(keys[k].first + "=" + ValueText(keys[k].second), cp1251) + eol;
     if (added.empty()) return std::string(bytes);
-    if (cp1251) added = Utf8ToCp1251(added);
     if (insertAt == std::string_view::npos) {
-        added = "[" + (cp1251 ? Utf8ToCp1251(section) : section) + "]" + eol + added;
+        added = EncodeLine("[" + section + "]", cp1251) + eol + added;
         insertAt = bytes.size();
     }
     // A last line without its line ending gets one before the keys.

@@ -1,6 +1,8 @@
 // Settings files in the classic INI form: sections and keys kept as written and compared
 // without regard to letter case, everything not touched kept as it was (comments too).
-// Files are UTF-8; a file that is not valid UTF-8 is read as Windows-1251.
+// Each line is read as UTF-8 when it is valid UTF-8, else as Windows-1251 (the old program's);
+// lines written go in the file's own code page, line ending and byte order mark, and lines
+// not touched are written back byte for byte.
 #pragma once
 
 #include <string>
@@ -19,10 +21,12 @@ class TIniFile {
     const std::string& Path() const { return path_; }
     bool Loaded() const { return loaded_; }
 
+    // The same as the bytes of a file.
     void LoadFromText(const std::string& text);
-    // The bytes of a settings file as read from disk: a UTF-8 byte order mark is dropped,
-    // and bytes that are not valid UTF-8 are read as Windows-1251.
+    // The bytes of a settings file as read from disk: a UTF-8 byte order mark is kept
+    // aside, and a line that is not valid UTF-8 is read as Windows-1251.
     void LoadFromFileBytes(std::string bytes);
+    // The bytes of the file as it would be saved.
     std::string ToText() const;
 
     std::string ReadString(const std::string& section, const std::string& key,
@@ -65,12 +69,14 @@ class TIniFile {
         bool IsEntry = false;
         std::string Key;    // as written
         std::string Value;  // entries only
-        std::string Raw;    // the line as read; empty for an entry written since
+        std::string Raw;    // the line's bytes as read; empty for an entry written since
+        std::string End;    // its line ending as read ("" for a last line without one)
     };
     struct TSection {
         std::string Name;  // as written; "" for lines before the first header
         std::vector<TLine> Lines;
         std::string Raw;  // the header line as read; empty for a section added since
+        std::string End;
     };
 
     const TSection* Find(const std::string& section) const;
@@ -81,6 +87,9 @@ class TIniFile {
     bool loaded_ = false;
     std::string error_;
     std::vector<TSection> sections_;
+    bool bom_ = false;     // the file began with a UTF-8 byte order mark
+    bool cp1251_ = false;  // new lines go in Windows-1251
+    std::string eol_ = "\n";
 };
 
 // Reads a whole file; false with the reason in *error when it exists and cannot be read.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "codepage.h"
 #include "expect.h"
 #include "ini_file.h"
 
@@ -79,8 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ini.LoadFromFileBytes(bytes);
     ReadEveryKey(ini);
     ExpectKeysAddedAndNothingElseChanged(bytes, ini);
-    // A line break cannot be part of a value: the first line is.
+    // A line break cannot be part of a value: the first line is, as text (the program
+    // writes UTF-8).
     std::string value = bytes.substr(0, bytes.find('\n'));
+    if (!trelon::IsValidUtf8(value)) value = trelon::Cp1251ToUtf8(value);
     ini.WriteString("Fuzz", "Written", value);
     Expect(ini.ReadString("Fuzz", "Written", "") == value, "a written value reads otherwise");
     ExpectSameAfterWriting(ini);

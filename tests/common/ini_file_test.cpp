@@ -102,6 +102,65 @@ TEST_F(IniFile, Cp1251FileStillLoads) {
     EXPECT_EQ(ini.ReadString("поверитель", "имя", ""), "Иванов");
 }
 
+// Files an older program or a damaged disk left: a value written goes in the file's own
+// line ending, code page and byte order mark, and every other byte stays as it was.
+TEST_F(IniFile, OldAndDamagedFilesKeepTheirBytes) {
+    const std::string cp = Utf8ToCp1251("[Стенд]\r\nОператор=Сидоров\r\n");
+    const std::string junk("\x01\x00\xFF junk\r\n", 11);
+    struct TCase {
+        const char* What;
+        std::string Before;
+        const char* Section;
+        const char* Key;
+        const char* Value;
+        std::string After;
+    };
+    const TCase cases[] = {
+        {"Windows-1251 with Windows line ends", cp + "[A]\r\nk=1\r\n", "A", "n", "Петров",
+         cp + "[A]\r\nk=1\r\n" + Utf8ToCp1251("n=Петров") + "\r\n"},
+        {"a new section in Windows-1251", cp, "Поверка", "k", "1",
+         cp + Utf8ToCp1251("[Поверка]") + "\r\nk=1\r\n"},
+        {"a value Windows-1251 cannot hold goes in UTF-8", cp, "A", "k", "値",
+         cp + "[A]\r\nk=値\r\n"},
+        {"byte order mark and UTF-8", "\xEF\xBB\xBF[A]\r\nk=Иванов\r\n", "A", "k", "Петров",
+         "\xEF\xBB\xBF[A]\r\nk=Петров\r\n"},
+        {"a line of junk in a UTF-8 file", "[A]\nk=Иванов\n" + junk, "A", "n", "Петров",
+         "[A]\nk=Иванов\nn=Петров\n" + junk},
+        {"Windows-1251 beside junk", cp + junk, "Стенд", "n", "Иванов",
+         Utf8ToCp1251("[Стенд]\r\nОператор=Сидоров\r\nn=Иванов\r\n") + junk},
+        {"a last line cut in half stays last", "[A]\r\nk=1\r\nCu", "A", "k", "2",
+         "[A]\r\nk=2\r\nCu"},
+        {"a cut entry gets its line ending when a line follows", "[A]\r\nk=1", "B", "x", "y",
+         "[A]\r\nk=1\r\n[B]\r\nx=y\r\n"},
+        {"a cut entry rewritten", "[A]\nk=1", "A", "k", "22", "[A]\nk=22\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::string path = Write(c.Before);
+        TIniFile ini(path);
+        ASSERT_TRUE(ini.Loaded());
+        ini.WriteString(c.Section, c.Key, c.Value);
+        ASSERT_TRUE(ini.UpdateFile()) << ini.LastError();
+        EXPECT_EQ(Read(path), c.After);
+        TIniFile again(path);
+        EXPECT_EQ(again.ReadString(c.Section, c.Key, ""), c.Value);
+        // Russian names read as they were written, not as another code page's letters.
+        if (c.Before.find(cp) != std::string::npos) {
+            EXPECT_EQ(again.ReadString("стенд", "оператор", ""), "Сидоров");
+        }
+        if (c.Before.find(junk) != std::string::npos && c.Before.starts_with("[A]")) {
+            EXPECT_EQ(again.ReadString("A", "k", ""), "Иванов");
+        }
+    }
+}
+
+TEST_F(IniFile, AFileThatCannotBeReadIsNotLoaded) {
+    TIniFile ini(dir_.string());  // a folder: opened, but not read
+    EXPECT_FALSE(ini.Loaded());
+    EXPECT_FALSE(ini.LastError().empty());
+    EXPECT_FALSE(TIniFile((dir_ / "missing.ini").string()).Loaded());
+}
+
 TEST_F(IniFile, FailedSaveLeavesOldFileAndSaysWhy) {
     std::string path = Write("[A]\nk=1\n");
     TIniFile ini(path);
