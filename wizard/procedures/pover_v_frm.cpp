@@ -18,6 +18,7 @@
 #include "point_progress.h"
 #include "result_cells.h"
 #include "sample_chart.h"
+#include "settings_ranges.h"
 #include "setup_pover_v_form.h"
 #include "value_text.h"
 #include "volume_results_model.h"
@@ -202,11 +203,10 @@ void TPoverVFrm::SaveSettings(TIniFile& ini) {
 }
 
 void TPoverVFrm::LoadSettings(const TIniFile& ini) {
-    const TVolumeSettings defaults;
-    TVolumeSettings& s = run_.Settings();
-    s.Rashod = ini.ReadFloat(kSection, "Rashod", defaults.Rashod);
-    s.Objem = ini.ReadFloat(kSection, "Objem", defaults.Objem);
-    s.CountStepSZ = int(ini.ReadInteger(kSection, "CountStepSZ", defaults.CountStepSZ));
+    const TVolumeSettings d;
+    run_.Settings() = SoundVolumeSettings(ini.ReadFloat(kSection, "Rashod", d.Rashod),
+                                          ini.ReadFloat(kSection, "Objem", d.Objem),
+                                          ini.ReadFloat(kSection, "CountStepSZ", d.CountStepSZ));
 }
 
 }  // namespace trelon::wizard

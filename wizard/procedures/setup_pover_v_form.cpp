@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "controls.h"
+#include "settings_ranges.h"
 
 namespace trelon::wizard {
 
@@ -55,7 +56,9 @@ std::optional<TVolumeSettings> TSetupPoverVForm::Settings() const {
     const std::optional<double> objem = Number(edtObjem_), rashod = Number(edtRashod_);
     bool whole = false;
     const int settle = edtCountStepSZ_->text().trimmed().toInt(&whole);
-    if (!objem || !rashod || !whole) return std::nullopt;
+    if (!objem || !rashod || !whole || !PositiveFinite(*objem) || !PositiveFinite(*rashod) ||
+        !StepSeconds(settle, 0))
+        return std::nullopt;
     return TVolumeSettings{*rashod, *objem, settle};
 }
 

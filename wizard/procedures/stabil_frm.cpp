@@ -18,6 +18,7 @@
 #include "page_messages.h"
 #include "point_progress.h"
 #include "sample_chart.h"
+#include "settings_ranges.h"
 #include "setup_stabil_form.h"
 #include "value_text.h"
 
@@ -169,15 +170,12 @@ void TStabilFrm::SaveSettings(TIniFile& ini) {
 
 void TStabilFrm::LoadSettings(const TIniFile& ini) {
     const TFlowSettings d;
-    TFlowSettings s;
-    s.Point1 = ini.ReadFloat(kSection, "Point1", d.Point1);
-    s.Point2 = ini.ReadFloat(kSection, "Point2", d.Point2);
-    s.Point3 = ini.ReadFloat(kSection, "Point3", d.Point3);
     // The times are written as reals; whole seconds are taken.
-    s.CountStepSZ = int(std::lround(ini.ReadFloat(kSection, "CountStepSZ", d.CountStepSZ)));
-    s.CountStepAvgRashod =
-        int(std::lround(ini.ReadFloat(kSection, "CountStepAvgRashod", d.CountStepAvgRashod)));
-    ApplySettings(s);
+    ApplySettings(SoundFlowSettings(
+        ini.ReadFloat(kSection, "Point1", d.Point1), ini.ReadFloat(kSection, "Point2", d.Point2),
+        ini.ReadFloat(kSection, "Point3", d.Point3),
+        ini.ReadFloat(kSection, "CountStepSZ", d.CountStepSZ),
+        ini.ReadFloat(kSection, "CountStepAvgRashod", d.CountStepAvgRashod)));
 }
 
 }  // namespace trelon::wizard
