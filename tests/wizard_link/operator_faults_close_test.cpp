@@ -86,8 +86,8 @@ class OperatorClosesTheWindow : public OperatorVerifies {
   protected:
     std::string SettingsText() const override { return OldSettings(); }
 
-    // The rig's own account of a device.
     void CloseAt(const TMoment& moment);
+    // The rig's own account of a device.
     std::string Status(const char* device) {
         return sim_->Command(std::string("status ") + device).Text;
     }
