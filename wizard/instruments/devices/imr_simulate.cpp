@@ -134,8 +134,8 @@ void TFlowSimulator::RetryStop() {
         Log().AddLog(QStringLiteral("Имитация расхода остановлена"));
         Stopped();
     };
-    stopSent_ = Write(stop_.As(kStopSimulationCommand), kStop, {.OnAnswer = taken, .Wait = false})
-                    .Ok();
+    stopSent_ =
+        Write(stop_.As(kStopSimulationCommand), kStop, {.OnAnswer = taken, .Wait = false}).Ok();
 }
 
 bool TFlowSimulator::ReadSimulationTime() {
