@@ -132,6 +132,11 @@ bool TServerRun::Up() {
     });
 }
 
+void TServerRun::Kill() {
+    process_.kill();
+    process_.waitForFinished();
+}
+
 void TRecordingPage::Record(const TAnswer& answer) {
     int v = -1;
     if (answer.Value.IsNumeric()) v = answer.Value.ToInt();

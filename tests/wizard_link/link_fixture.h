@@ -79,6 +79,8 @@ class TServerRun {
     ~TServerRun();
     // The server owns its name on the bus.
     bool Up();
+    // Ends the server at once, as a crash does (SIGKILL), and waits until it has gone.
+    void Kill();
 
   private:
     std::filesystem::path logs_;

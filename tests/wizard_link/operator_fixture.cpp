@@ -202,4 +202,14 @@ void OperatorVerifies::ExpectRunsOf(int channel, const TChannelReport& report) {
     }
 }
 
+void OperatorVerifies::ExpectEveryChannelPassed() {
+    const std::map<int, TChannelReport> reports = Reports();
+    ASSERT_EQ(reports.size(), size_t(kChannels));
+    for (const auto& [channel, report] : reports) {
+        ExpectRunsOf(channel, report);
+        EXPECT_TRUE(report.Flow->Passed) << channel;
+        EXPECT_TRUE(report.Volume->Passed) << channel;
+    }
+}
+
 }  // namespace trelon::wizard::test

@@ -59,6 +59,8 @@ class OperatorVerifies : public RigSimulatorServer {
     std::map<int, TChannelReport> Reports();
     // The record holds the values of the channel's own runs, which the program kept.
     void ExpectRunsOf(int channel, const TChannelReport& report);
+    // Every channel reported from its own runs, and passed.
+    void ExpectEveryChannelPassed();
 
     QTemporaryDir reports_;
     std::unique_ptr<TLinkWindow> window_;

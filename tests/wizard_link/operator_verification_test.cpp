@@ -25,13 +25,7 @@ TEST_F(OperatorVerifies, AllFourChannelsOfAGoodFlowmeter) {
     if (HasFatalFailure()) return;
     EXPECT_TRUE(stops_.isEmpty()) << stops_.join(u'|').toStdString();
     ASSERT_TRUE(Program().Records.Calibrations[0] || Program().Records.Calibrations[1]);
-    const std::map<int, TChannelReport> reports = Reports();
-    ASSERT_EQ(reports.size(), size_t(kChannels));
-    for (const auto& [channel, report] : reports) {
-        ExpectRunsOf(channel, report);
-        EXPECT_TRUE(report.Flow->Passed) << channel;
-        EXPECT_TRUE(report.Volume->Passed) << channel;
-    }
+    ExpectEveryChannelPassed();
     // The operator was told of each report saved and, at the end, to connect the next
     // flowmeter; nothing else.
     ASSERT_EQ(person.Told.size(), kChannels + 1) << person.Told.join(u'|').toStdString();

@@ -4,6 +4,7 @@
 #include "imr_simulation_math.h"
 #include "imr_simulator.h"
 #include "operator_log.h"
+#include "wait_tracker.h"
 
 namespace trelon::wizard {
 
@@ -83,21 +84,58 @@ bool TFlowSimulator::StartSimulation(bool timed, double volume, double flow) {
         Log().AddLog(QStringLiteral("Не удалось записать команду START"));
         return false;
     }
+    stopPending_ = false;  // a stop sent later would end this simulation
     return true;
 }
 
 bool TFlowSimulator::StopSimulation() {
-    if (!IsConnected() || !WriteStop(kStopSimulationCommand)) return false;
-    values_.SimulatedFlow = 0;
-    values_.Calibrated = false;
-    emit SimulationStopped();
+    if (!IsConnected() || !WriteStop(kStopSimulationCommand)) {
+        KeepStopPending();
+        return false;
+    }
+    Stopped();
     return true;
 }
 
+void TFlowSimulator::Stopped() {
+    values_.SimulatedFlow = 0;
+    values_.Calibrated = false;
+    emit SimulationStopped();
+}
+
 bool TFlowSimulator::WriteStop(const TRegisterRow& use) {
-    if (Write(stop_.As(use), kStop).Ok()) return true;
+    // The answer to a pending stop sent again may be the one this takes.
+    stopSent_ = false;
+    if (Write(stop_.As(use), kStop).Ok()) {
+        stopPending_ = false;
+        return true;
+    }
     Log().AddLog(QStringLiteral("Не удалось записать команду STOP"));
     return false;
+}
+
+void TFlowSimulator::KeepStopPending() {
+    stopPending_ = true;
+    if (!stopRetry_.isActive()) stopRetry_.start();
+}
+
+void TFlowSimulator::RetryStop() {
+    if (!stopPending_) {
+        stopRetry_.stop();
+        return;
+    }
+    // Nothing goes out from under a wait: a run or an operation of a page is under way.
+    const TWaitTracker* tracker = TWaitTracker::Main();
+    if (stopSent_ || !IsConnected() || (tracker && tracker->Depth() > 0)) return;
+    const auto taken = [this](const TAnswer& answer) {
+        stopSent_ = false;
+        if (!answer.Ok() || !stopPending_) return;
+        stopPending_ = false;
+        Log().AddLog(QStringLiteral("Имитация расхода остановлена"));
+        Stopped();
+    };
+    stopSent_ =
+        Write(stop_.As(kStopSimulationCommand), kStop, {.OnAnswer = taken, .Wait = false}).Ok();
 }
 
 bool TFlowSimulator::ReadSimulationTime() {

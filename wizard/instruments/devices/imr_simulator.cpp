@@ -20,6 +20,8 @@ constexpr int kIdleWaitMs = 3000;
 constexpr int kStatusPollMs = 100;
 constexpr int kBitWriteAttempts = 10;
 constexpr int kLogDigits = 15;  // significant digits of a number in a log line
+// Wall time between tries of a stop that did not reach the simulator.
+constexpr int kStopRetryMs = 1000;
 
 }  // namespace
 
@@ -28,7 +30,12 @@ QString LogNumber(double value) {
 }
 
 TFlowSimulator::TFlowSimulator(TOperatorLog& log, TDeviceClock& clock, QObject* parent)
-    : TDevice(log, parent), clock_(clock) {}
+    : TDevice(log, parent), clock_(clock) {
+    stopRetry_.setInterval(kStopRetryMs);
+    connect(&stopRetry_, &QTimer::timeout, this, &TFlowSimulator::RetryStop);
+    // No answer comes over a closed link.
+    connect(this, &TDevice::ConnectedChanged, this, [this] { stopSent_ = false; });
+}
 
 bool TFlowSimulator::ReadImrStatus() {
     if (!IsConnected()) return false;

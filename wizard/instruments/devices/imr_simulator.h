@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QString>
+#include <QTimer>
 #include <functional>
 
 #include "device.h"
@@ -63,7 +64,12 @@ class TFlowSimulator : public TDevice {
     bool SimulateVolume(double volume, double flow);
     // Writes the pulses for the flow, the time and the start; timed: until the volume.
     bool StartSimulation(bool timed, double volume, double flow);
+    // A stop that does not reach the simulator (the line silent, the port or the server
+    // gone) stays pending: it is sent again from the event loop while no wait is active,
+    // until the simulator takes it, so that it is not left pumping once it answers again.
+    // A stop or a start taken meanwhile ends it.
     bool StopSimulation();
+    bool StopPending() const { return stopPending_; }
     bool ReadSimulationTime();
     // Keeps the flow really simulated (m3/h) and passes it on.
     void ShowSimulatedFlow(double flow);
@@ -86,11 +92,17 @@ class TFlowSimulator : public TDevice {
                             const QString& failLog);
     bool StartCalibrated(bool calibrated, double flow, bool timed, double volume);
     bool WriteStop(const TRegisterRow& use);
+    void KeepStopPending();
+    void RetryStop();
+    void Stopped();
 
     TDeviceClock& clock_;
     TFlowSimulatorValues values_;
     TImrCalibrationInput read_;             // what the last calibration read
     TSharedQuery stop_{imr::kStopCommand};  // stopping before a simulation and stopping it
+    bool stopPending_ = false;
+    bool stopSent_ = false;  // a pending stop sent again, its answer not yet come
+    QTimer stopRetry_;
 };
 
 // A number in a log line, in the general format: no exponent for everyday magnitudes

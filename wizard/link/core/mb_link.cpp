@@ -1,7 +1,12 @@
 #include "mb_link.h"
 
+#include <QDBusServiceWatcher>
+#include <QPointer>
+#include <algorithm>
+
 #include "mbcommaster_proxy.h"
 #include "operator_log.h"
+#include "wait_tracker.h"
 
 namespace trelon::wizard {
 
@@ -22,6 +27,9 @@ const char* const kExchangeSlot = SLOT(ExchangeEvent(int, int, int, trelon::TVar
 TMBComMaster::TMBComMaster(TOperatorLog& log, QDBusConnection bus, QObject* parent)
     : TModbusLink(parent), log_(log), server_(std::move(bus)) {
     connect(&server_, &TServerObject::ServerLost, this, &TMBComMaster::ServerLost);
+    auto* watcher = new QDBusServiceWatcher(QLatin1String(kServerName), server_.Bus(),
+                                            QDBusServiceWatcher::WatchForRegistration, this);
+    connect(watcher, &QDBusServiceWatcher::serviceRegistered, this, &TMBComMaster::ServerBack);
 }
 
 TMBComMaster::~TMBComMaster() = default;
@@ -65,7 +73,32 @@ void TMBComMaster::ServerLost() {
     // same path in a new server.
     ConnectEvents(false);
     outstanding_.clear();
+    reopen_ = wantConnected_;
     emit OnChangeConnected(false);
+    if (!reopen_) return;
+    // After the port's own "closed" status, so that this is what the operator reads.
+    log_.AddLog(QStringLiteral("Нет связи с сервером"));
+    log_.ShowStatus(QStringLiteral("Нет связи с сервером"));
+}
+
+void TMBComMaster::ServerBack() {
+    if (!reopen_) return;
+    // Not from under a wait: the new connection is reported to the pages from the event loop.
+    if (TWaitTracker* tracker = TWaitTracker::Main())
+        tracker->RunWhenIdle([self = QPointer<TMBComMaster>(this)] {
+            if (self) self->Reopen();
+        });
+    else
+        Reopen();
+}
+
+void TMBComMaster::Reopen() {
+    if (!reopen_) return;  // the operator opened or closed the port meanwhile
+    reopen_ = false;
+    const auto written = written_;
+    for (const auto& [name, value] : written)
+        if (!SetProp(name.toLatin1().constData(), value)) return;
+    SetConnected(true);
 }
 
 bool TMBComMaster::Connected() {
@@ -80,8 +113,19 @@ bool TMBComMaster::Connected() {
 
 bool TMBComMaster::SetProp(const char* name, const QVariant& value) {
     if (!EnsureObject()) return false;
+    const QString key = QString::fromLatin1(name);
     try {
-        server_.SetProperty(Iface(), QString::fromLatin1(name), value);
+        server_.SetProperty(Iface(), key, value);
+        if (key == QLatin1String("Connected")) {
+            wantConnected_ = value.toBool();
+            return true;
+        }
+        auto it = std::find_if(written_.begin(), written_.end(),
+                               [&key](const auto& entry) { return entry.first == key; });
+        if (it == written_.end())
+            written_.emplace_back(key, value);
+        else
+            it->second = value;
         return true;
     } catch (const TBusError& e) {
         Failed(e);
@@ -90,8 +134,12 @@ bool TMBComMaster::SetProp(const char* name, const QVariant& value) {
 }
 
 bool TMBComMaster::SetConnected(bool on) {
-    if (!on && !server_.IsCreated()) return true;  // nothing to close
-    if (!on) outstanding_.clear();                 // the server drops what was queued
+    reopen_ = false;  // the operator's choice from now on
+    if (!on && !server_.IsCreated()) {
+        wantConnected_ = false;
+        return true;  // nothing to close
+    }
+    if (!on) outstanding_.clear();  // the server drops what was queued
     return SetProp("Connected", on);
 }
 bool TMBComMaster::SetComPort(const QString& port) {

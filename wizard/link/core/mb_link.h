@@ -2,12 +2,17 @@
 // one per serial port. The server object is created on the first access that needs it
 // (attaching to a running server or having one started). Calls block the GUI thread
 // without processing its events, so no handler runs between two calls of one operation.
-// Failed calls are logged and reported as false; the link never raises.
+// Failed calls are logged and reported as false; the link never raises. When the server
+// goes away with the port open, the operator is told once, and the port is opened again
+// with the settings last written as soon as a server owns the name again.
 #pragma once
 
 #include <QDBusConnection>
 #include <QString>
+#include <QVariant>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "bus/server_proxy.h"
 #include "modbus_link.h"
@@ -68,6 +73,9 @@ class TMBComMaster : public TModbusLink {
     bool Read(int qid, int period, const char* member, int address, int dataType, int count);
     void Failed(const TBusError& e);
     void ServerLost();
+    // A server owns the name again: the port lost with the old one is opened anew.
+    void ServerBack();
+    void Reopen();
 
     TOperatorLog& log_;
     TServerObject server_;
@@ -75,6 +83,10 @@ class TMBComMaster : public TModbusLink {
     int retries_ = 10;
     int answerDelay_ = 500;
     std::map<int, int> outstanding_;  // QID -> single requests without an answer
+    // The properties written but Connected, in order, for a new object of a new server.
+    std::vector<std::pair<QString, QVariant>> written_;
+    bool wantConnected_ = false;  // the last Connected written
+    bool reopen_ = false;         // the server went with the port open
 };
 
 }  // namespace trelon::wizard
