@@ -49,12 +49,13 @@ void OperatorVerifies::SetUp() {
     if (HasFatalFailure()) return;
     const QString settings = dir_.filePath(QStringLiteral("ZRT.ini"));
     std::ofstream(settings.toStdString()) << SettingsText();
-    window_ = std::make_unique<TLinkWindow>(settings, kTimeScale, true);
+    window_ = std::make_unique<TLinkWindow>(settings, timeScale_, true);
     Form().Params().RepPath = reports_.path() + u'/';
     WatchForScreenshots();
 }
 
 void OperatorVerifies::Shot(const QString& what) {
+    if (!TakesScreenshots()) return;
     const QString test =
         QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
     const QString name =

@@ -31,11 +31,16 @@ extern const QString kStopped;
 class OperatorVerifies : public RigSimulatorServer {
   protected:
     static constexpr double kTimeScale = 30;
-    OperatorVerifies() : RigSimulatorServer(kTimeScale) {}
+    OperatorVerifies() : OperatorVerifies(kTimeScale) {}
+    // The rig and the wizard timeScale times faster (the bench of the operator's time).
+    explicit OperatorVerifies(double timeScale)
+        : RigSimulatorServer(timeScale), timeScale_(timeScale) {}
 
     void SetUp() override;
     // The settings file the window starts with.
     virtual std::string SettingsText() const;
+    // Whether Shot saves anything (a bench measuring the program's time saves nothing).
+    virtual bool TakesScreenshots() const { return true; }
 
     TMainForm& Form() { return window_->Form(); }
     TProgramDevices& Program() { return window_->Devices(); }
@@ -66,6 +71,7 @@ class OperatorVerifies : public RigSimulatorServer {
     QStringList stops_;  // "<page> _channel<n>" where a procedure stopped on its errors
 
   private:
+    double timeScale_;
     // Every procedure page when its run ends, and the report page when its report is made.
     void WatchForScreenshots();
 };
