@@ -70,6 +70,8 @@ struct TRunFigures {
 };
 std::vector<TRunFigures> g_runs;
 
+constexpr int kDayMs = 24 * 3600 * 1000;  // a run in real time takes as long as it takes
+
 int64_t NowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
@@ -181,13 +183,13 @@ class OperatorTime : public OperatorVerifies {
         TFlowVerification& flow = Program().Procedures.Flow();
         if (g_options.Channels == kChannels) {
             FinishFlowmeter(person_);
-            if (HasFatalFailure()) return;
         } else {
             // Channel 1 to its end: the next channel's run has started and been stopped.
-            ASSERT_TRUE(WaitUntil(
-                [&] { return int(starts_.size()) > g_options.Channels && !flow.IsBusy(); },
-                24 * 3600 * 1000));
+            FinishFlowmeter(
+                person_, [&] { return int(starts_.size()) > g_options.Channels && !flow.IsBusy(); },
+                kDayMs);
         }
+        if (HasFatalFailure()) return;
         const int64_t ended = NowNs();
         starts_.push_back(ended);
         EXPECT_TRUE(stops_.isEmpty()) << stops_.join(u'|').toStdString();

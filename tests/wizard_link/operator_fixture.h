@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -59,6 +60,8 @@ class OperatorVerifies : public RigSimulatorServer {
     // The wizard goes on by itself until the link setup page shows again; a procedure that
     // stopped on its errors is gone on from with Next, as the operator does.
     void FinishFlowmeter(TYesOperator& person);
+    // The same until done() holds, waiting up to waitMs for each stop.
+    void FinishFlowmeter(TYesOperator& person, const std::function<bool()>& done, int waitMs);
 
     // The records in the report folder by channel (from 1), each beside its report.
     std::map<int, TChannelReport> Reports();
