@@ -253,7 +253,8 @@ std::string Percent(int64_t part, int64_t whole) {
 void PrintRun(size_t number, const TRunFigures& run) {
     std::printf("\n### Run %zu: %s s in all, %s s before channel 1's flow-rate run\n\n", number + 1,
                 Seconds(run.TotalNs).c_str(), Seconds(run.BeforeNs).c_str());
-    std::printf("| Channel | Wall, s | Prescribed waits, s | Program's own, s | Own share |");
+    std::printf(
+        "| Channel | Wall, s | Prescribed: windows + sleeps, s | Program's own, s | Own share |");
     for (size_t k = size_t(TLabel::SleepLate); k < bench::kLabels; ++k)
         std::printf(" %s, s |", bench::LabelName(TLabel(k)));
     std::printf(
@@ -262,8 +263,9 @@ void PrintRun(size_t number, const TRunFigures& run) {
     std::printf("---|---|\n");
     for (size_t ch = 0; ch < run.Channels.size(); ++ch) {
         const TChannelTime& t = run.Channels[ch];
-        std::printf("| %zu | %s | %s | %s | %s |", ch + 1, Seconds(t.WallNs()).c_str(),
-                    Seconds(t.PrescribedNs()).c_str(), Seconds(t.OwnNs(), 2).c_str(),
+        std::printf("| %zu | %s | %s + %s | %s | %s |", ch + 1, Seconds(t.WallNs()).c_str(),
+                    Seconds(t.Ns[size_t(TLabel::Window)]).c_str(),
+                    Seconds(t.Ns[size_t(TLabel::Sleep)]).c_str(), Seconds(t.OwnNs(), 2).c_str(),
                     Percent(t.OwnNs(), t.WallNs()).c_str());
         for (size_t k = size_t(TLabel::SleepLate); k < bench::kLabels; ++k)
             std::printf(" %s |", Seconds(t.Ns[k], 2).c_str());
