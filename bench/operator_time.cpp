@@ -124,20 +124,20 @@ class OperatorTime : public OperatorVerifies {
     }
 
     // The procedures' runs, windows and reports as spans; the channels' starts.
-    void Watch(TRecorder& recorder) {
+    void Watch() {
         TProcedures& p = Program().Procedures;
         const double scale = g_options.Scale;
-        const auto window = [&recorder, scale](int64_t from, int seconds) {
-            recorder.Spans.push_back(
+        const auto window = [this, scale](int64_t from, int seconds) {
+            recorder_.Spans.push_back(
                 {from, from + int64_t(std::llround(seconds * 1e9 / scale)), TLabel::Window});
         };
-        const auto busy = [&recorder](auto* source, auto signal, TLabel label) {
+        const auto busy = [this](auto* source, auto signal, TLabel label) {
             auto since = std::make_shared<int64_t>(0);
-            QObject::connect(source, signal, source, [&recorder, since, label](bool on) {
+            QObject::connect(source, signal, source, [this, since, label](bool on) {
                 if (on)
                     *since = NowNs();
                 else
-                    recorder.Spans.push_back({*since, NowNs(), label});
+                    recorder_.Spans.push_back({*since, NowNs(), label});
             });
         };
         busy(static_cast<TProcedure*>(&p.Flow()), &TProcedure::BusyChanged, TLabel::InRun);
@@ -173,8 +173,8 @@ class OperatorTime : public OperatorVerifies {
     }
 
     void Measure() {
-        TRecorder recorder(g_options.Scale);
-        Watch(recorder);
+        TRecorder& recorder = recorder_;
+        Watch();
         if (HasFatalFailure()) return;
         TRunFigures run;
         const int64_t begun = NowNs();
@@ -231,6 +231,13 @@ class OperatorTime : public OperatorVerifies {
         g_runs.push_back(run);
     }
 
+    // The window goes first: the spans and the operator outlive everything it may still emit.
+    void TearDown() override {
+        window_.reset();
+        OperatorVerifies::TearDown();
+    }
+
+    TRecorder recorder_{g_options.Scale};
     TYesOperator person_;
     std::vector<int64_t> starts_;  // each flow-rate run's start, then the end
 };
