@@ -109,10 +109,13 @@ QPushButton* Button(QWidget* parent, const char* objectName) {
 }
 
 TServerRun::TServerRun(const QString& folder)
+    : TServerRun(folder, std::string(trelon::test::kWideGapSettings) + "[LogKeeper]\nKeepLog=1\n") {
+}
+
+TServerRun::TServerRun(const QString& folder, const std::string& settings)
     : logs_(QDir(folder).filePath(QStringLiteral("logs")).toStdString()) {
     const QDir dir(folder);
-    std::ofstream(dir.filePath(QStringLiteral("TrelonSrv.ini")).toStdString())
-        << trelon::test::kWideGapSettings << "[LogKeeper]\nKeepLog=1\n";
+    std::ofstream(dir.filePath(QStringLiteral("TrelonSrv.ini")).toStdString()) << settings;
     process_.start(trelon::test::BinDir() + QStringLiteral("/trelonsrv"),
                    {QStringLiteral("--config"), dir.filePath(QStringLiteral("TrelonSrv.ini")),
                     QStringLiteral("--log-dir"), QString::fromStdString(logs_.string())});

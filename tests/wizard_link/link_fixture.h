@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "base_frame.h"
@@ -76,6 +77,8 @@ QPushButton* Button(QWidget* parent, const char* objectName);
 class TServerRun {
   public:
     explicit TServerRun(const QString& folder);
+    // settings: the text of the server's settings file instead of the tests' own.
+    TServerRun(const QString& folder, const std::string& settings);
     ~TServerRun();
     // The server owns its name on the bus.
     bool Up();

@@ -49,12 +49,13 @@ void OperatorVerifies::SetUp() {
     if (HasFatalFailure()) return;
     const QString settings = dir_.filePath(QStringLiteral("ZRT.ini"));
     std::ofstream(settings.toStdString()) << SettingsText();
-    window_ = std::make_unique<TLinkWindow>(settings, kTimeScale, true);
+    window_ = std::make_unique<TLinkWindow>(settings, timeScale_, true);
     Form().Params().RepPath = reports_.path() + u'/';
     WatchForScreenshots();
 }
 
 void OperatorVerifies::Shot(const QString& what) {
+    if (!TakesScreenshots()) return;
     const QString test =
         QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
     const QString name =
@@ -135,6 +136,14 @@ void OperatorVerifies::StartFlowmeter() {
 
 void OperatorVerifies::FinishFlowmeter(TYesOperator& person) {
     TMainForm& form = Form();
+    FinishFlowmeter(
+        person, [&form] { return form.CurrentPage() == form.Page(TPageId::SysFrm); }, kFlowmeterMs);
+    if (!HasFatalFailure()) Shot(QStringLiteral("next_flowmeter"));
+}
+
+void OperatorVerifies::FinishFlowmeter(TYesOperator& person, const std::function<bool()>& done,
+                                       int waitMs) {
+    TMainForm& form = Form();
     // A procedure that stops on its errors waits for the operator, who reads the message
     // and goes on with Next.
     qsizetype read = 0;
@@ -142,18 +151,16 @@ void OperatorVerifies::FinishFlowmeter(TYesOperator& person) {
         return std::any_of(person.Told.begin() + read, person.Told.end(),
                            [](const QString& text) { return text.startsWith(kStopped); });
     };
-    const auto linkSetup = [&form] { return form.CurrentPage() == form.Page(TPageId::SysFrm); };
-    for (int stops = 0; !linkSetup(); ++stops) {
+    for (int stops = 0; !done(); ++stops) {
         ASSERT_LT(stops, 2 * kChannels) << person.Told.join(u'|').toStdString();
-        ASSERT_TRUE(WaitUntil([&] { return linkSetup() || stopped(); }, kFlowmeterMs))
+        ASSERT_TRUE(WaitUntil([&] { return done() || stopped(); }, waitMs))
             << "hint: " << form.Hint().toStdString();
-        if (linkSetup()) break;
+        if (done()) break;
         read = person.Told.size();
         stops_ << QStringLiteral("%1 %2").arg(form.CurrentPage()->GetFrameName(), ChannelSuffix());
         ASSERT_TRUE(WaitUntil([&form] { return form.NextEnabled(); }, kStepMs));
         Next(form);
     }
-    Shot(QStringLiteral("next_flowmeter"));
 }
 
 std::map<int, TChannelReport> OperatorVerifies::Reports() {

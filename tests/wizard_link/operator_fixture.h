@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -31,11 +32,16 @@ extern const QString kStopped;
 class OperatorVerifies : public RigSimulatorServer {
   protected:
     static constexpr double kTimeScale = 30;
-    OperatorVerifies() : RigSimulatorServer(kTimeScale) {}
+    OperatorVerifies() : OperatorVerifies(kTimeScale) {}
+    // The rig and the wizard timeScale times faster (the bench of the operator's time).
+    explicit OperatorVerifies(double timeScale)
+        : RigSimulatorServer(timeScale), timeScale_(timeScale) {}
 
     void SetUp() override;
     // The settings file the window starts with.
     virtual std::string SettingsText() const;
+    // Whether Shot saves anything (a bench measuring the program's time saves nothing).
+    virtual bool TakesScreenshots() const { return true; }
 
     TMainForm& Form() { return window_->Form(); }
     TProgramDevices& Program() { return window_->Devices(); }
@@ -54,6 +60,8 @@ class OperatorVerifies : public RigSimulatorServer {
     // The wizard goes on by itself until the link setup page shows again; a procedure that
     // stopped on its errors is gone on from with Next, as the operator does.
     void FinishFlowmeter(TYesOperator& person);
+    // The same until done() holds, waiting up to waitMs for each stop.
+    void FinishFlowmeter(TYesOperator& person, const std::function<bool()>& done, int waitMs);
 
     // The records in the report folder by channel (from 1), each beside its report.
     std::map<int, TChannelReport> Reports();
@@ -68,6 +76,7 @@ class OperatorVerifies : public RigSimulatorServer {
     QStringList stops_;  // "<page> _channel<n>" where a procedure stopped on its errors
 
   private:
+    double timeScale_;
     // Every procedure page when its run ends, and the report page when its report is made.
     void WatchForScreenshots();
 };

@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "link_fixture.h"
@@ -24,13 +25,18 @@ class RigSimulatorServer : public ::testing::Test {
         startup.Directory = dir_.path().toStdString();
         startup.TimeScale = timeScale_;
         sim_ = std::make_unique<rig::TRigSim>(rig_, startup);
-        server_ = std::make_unique<TServerRun>(dir_.path());
+        const std::optional<std::string> settings = ServerSettings();
+        server_ = settings ? std::make_unique<TServerRun>(dir_.path(), *settings)
+                           : std::make_unique<TServerRun>(dir_.path());
         ASSERT_TRUE(server_->Up());
     }
 
     QString LinePath() const {
         return QString::fromStdString(sim_->Lines().front()->Path().string());
     }
+
+    // The server's settings file; none for the tests' own.
+    virtual std::optional<std::string> ServerSettings() const { return std::nullopt; }
 
     // A console command to the rig.
     void Command(const std::string& line) { ASSERT_FALSE(sim_->Command(line).Error) << line; }

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <cmath>
 
+#include "wait_observer.h"
 #include "wait_tracker.h"
 
 namespace trelon::wizard {
@@ -16,6 +17,7 @@ void TScaledClock::Sleep(int ms) {
     QEventLoop loop;
     QTimer::singleShot(int(std::lround(ms / scale_)), &loop, &QEventLoop::quit);
     TWaitScope wait;
+    TObservedWait observed(TWaitKind::Sleep, ms);
     loop.exec();
 }
 

@@ -7,6 +7,7 @@
 #include "link_codes.h"
 #include "modbus_link.h"
 #include "operator_log.h"
+#include "wait_observer.h"
 #include "wait_tracker.h"
 
 namespace trelon::wizard {
@@ -103,6 +104,7 @@ TAnswer TPortLink::WaitAnswer(int qid) {
     bound.start(boundMs);
     {
         TWaitScope scope;
+        TObservedWait observed(TWaitKind::Answer);
         wait.Loop.exec();
     }
     waits_.erase(std::find(waits_.begin(), waits_.end(), &wait));
