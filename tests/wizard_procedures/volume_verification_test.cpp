@@ -145,6 +145,25 @@ TEST_F(VolumeVerificationOnRig, AChannelThatMeasuresTooMuchFails) {
     ExpectEnded();
 }
 
+// On a slow line one pass of reads spans more than the reads that follow the simulation's
+// end, so the last pass may begin while the volume still grows; the volume and pulses kept
+// are still those read after the end.
+TEST_F(VolumeVerificationOnRig, ASlowLineStillKeepsTheVolumeReadAfterTheSimulationsEnd) {
+    // Exchanges of these lengths end the reads with a pass that began before the end.
+    for (int exchangeMs : {2500, 5750, 6500, 8000}) {
+        SCOPED_TRACE(exchangeMs);
+        clock_.SetExchangeMs(exchangeMs);
+        ASSERT_TRUE(run_.Start());
+        ASSERT_TRUE(records_.Volume[0]);
+        const TVolumeColumn& column = records_.Volume[0]->Columns[0];
+        EXPECT_LT(column.VolumeError.value_or(99), 0.8)
+            << column.MeasuredVolume.value_or(0) << " of " << column.SimulatedVolume.value_or(0);
+        EXPECT_LT(column.PulseError.value_or(99), 0.8);
+        EXPECT_TRUE(records_.Volume[0]->Passed);
+        ExpectEnded();
+    }
+}
+
 TEST_F(VolumeVerificationOnRig, AVolumeThatNeverReadsZeroEndsTheRunAfterTheBound) {
     Command("set fz zero 1 10");  // 10 m3/h at rest, above the cut-off: the volume grows
     const qint64 start = clock_.NowMs();

@@ -184,8 +184,11 @@ bool TVolumeVerification::Accumulate(int k) {
         emit Changed();
     }
     if (!Continues()) return false;
-    // The simulated volume is the simulator's own at the end: a simulator that no longer
-    // answers leaves it unproven, and the run ends before anything more is written.
+    // The volume and the pulses once more, now that the simulation has ended: on a slow line
+    // the last pass may have read them while the volume still grew. The simulated volume is
+    // the simulator's own at the end. A device that no longer answers leaves them unproven,
+    // and the run ends before anything more is written.
+    if (!ReadVolumeAndPulses(channel) || !Continues()) return false;
     if (!imr.ReadSimulationTime() || !Continues()) return false;
     AddSimulationTime(column, imr.Values().SimulationTimeMs);
     display_.SimulatedVolume = column.SimulatedVolume;
@@ -209,26 +212,30 @@ bool TVolumeVerification::Accumulate(int k) {
     return true;
 }
 
+// The flowmeter's volume and then the pulses counted, each kept when its read succeeded.
+bool TVolumeVerification::ReadVolumeAndPulses(int channel) {
+    TFlowmeter& fz = Context().Flowmeter();
+    TVolumeColumn& column = run_.Columns[size_t(display_.Column)];
+    if (!fz.ReadVolume(channel)) return false;
+    const double volume = fz.Values().Volume;
+    display_.Volume = volume;
+    AddVolumeSample(column, volume, Clock().NowMs());
+    TPulseCounter& usi = Context().PulseCounter();
+    if (!usi.ReadPulses()) return false;
+    display_.Pulses = usi.SelectedCount();
+    display_.Counts = usi.Counts();
+    display_.Warning = PulseWarning(display_.Pulses, volume);
+    AddPulseSample(column, display_.Pulses, Clock().NowMs());
+    return true;
+}
+
 // The volume with the pulses, the current, and the simulation time with the flow; each
 // sample taken when its read succeeded and the elapsed seconds are in its window.
 bool TVolumeVerification::SamplePass(int channel, const TVolumeWindow& window) {
     TFlowmeter& fz = Context().Flowmeter();
     TFlowSimulator& imr = Context().Simulator();
     TVolumeColumn& column = run_.Columns[size_t(display_.Column)];
-    bool ok = fz.ReadVolume(channel);
-    if (ok) {
-        const double volume = fz.Values().Volume;
-        display_.Volume = volume;
-        AddVolumeSample(column, volume, Clock().NowMs());
-        TPulseCounter& usi = Context().PulseCounter();
-        ok = usi.ReadPulses();
-        if (ok) {
-            display_.Pulses = usi.SelectedCount();
-            display_.Counts = usi.Counts();
-            display_.Warning = PulseWarning(display_.Pulses, volume);
-            AddPulseSample(column, display_.Pulses, Clock().NowMs());
-        }
-    }
+    bool ok = ReadVolumeAndPulses(channel);
     if (!Continues()) return ok;
     if (run_.CurrentUsed) {
         TCurrentMeter& ipt = Context().CurrentMeter();

@@ -84,6 +84,7 @@ class TVolumeVerification : public TProcedure {
     bool ZeroVolume(int channel);
     // One pass of the accumulation's reads; false when a read failed.
     bool SamplePass(int channel, const TVolumeWindow& window);
+    bool ReadVolumeAndPulses(int channel);
     void Afterwards();
     double Seconds() const;
 
