@@ -149,7 +149,8 @@ TEST_F(VolumeVerificationOnRig, AChannelThatMeasuresTooMuchFails) {
 // end, so the last pass may begin while the volume still grows; the volume and pulses kept
 // are still those read after the end.
 TEST_F(VolumeVerificationOnRig, ASlowLineStillKeepsTheVolumeReadAfterTheSimulationsEnd) {
-    // Exchanges of these lengths end the reads with a pass that began before the end.
+    // A quick line, and exchanges of lengths that end the reads with a pass begun before the
+    // simulation's end.
     for (int exchangeMs : {2500, 5750, 6500, 8000}) {
         SCOPED_TRACE(exchangeMs);
         clock_.SetExchangeMs(exchangeMs);
