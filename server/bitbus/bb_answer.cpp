@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "answer_words.h"
+#include "bb_codes.h"
 #include "bb_exchange.h"
 #include "bus_date.h"
 #include "bus_number.h"
@@ -97,22 +98,6 @@ TBBAnswer Memory(uint32_t address, TBytes payload) {
     if (payload.size() < 3 || payload[0] != uint8_t(address >> 8) || payload[1] != uint8_t(address))
         return kBad;
     return Good(ByteArray(payload.subspan(2, payload.size() - 3)));
-}
-
-bool IsWriteByteCode(uint8_t code) {
-    switch (code) {
-        case 0x87:
-        case 0x97:
-        case 0xA0:
-        case 0xA1:
-        case 0xA3:
-        case 0xAB:
-        case 0xD4:
-        case 0xD8:
-            return true;
-        default:
-            return false;
-    }
 }
 
 // Answers read from raw bytes, before any text check; false when the kind reads text.

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "bb_codes.h"
 #include "bb_exchange.h"
 #include "bus_date.h"
 #include "bus_number.h"
@@ -112,19 +113,11 @@ TFrame ReadMem(uint32_t address, int32_t length) {
 
 TFrame WriteInt(uint8_t code, uint8_t idx, int32_t v) {
     auto vL = uint8_t(v);
+    if (IsWriteByteCode(code)) return Framed({code, vL, idx, 0});
     switch (code) {
         case 0x80:
             if (idx == kNoIndex) return Framed({0x80, vL, 0});
             return Framed({0x80, idx, uint8_t(v >> 8), vL, 0});
-        case 0x87:
-        case 0x97:
-        case 0xA0:
-        case 0xA1:
-        case 0xA3:
-        case 0xAB:
-        case 0xD4:
-        case 0xD8:
-            return Framed({code, vL, idx, 0});
         case 0xAF:
         case 0x9F:
         case 0xA8:
@@ -142,7 +135,7 @@ TFrame WriteFloat(uint8_t code, uint8_t idx, double x) {
             std::array<uint8_t, 12> digits{};
             if (!ClockDigits(x, digits)) Refuse("the value is not a date and time");
             TFrame body{0x41};
-            body.insert(body.end(), digits.begin(), digits.end());
+            for (uint8_t d : digits) body.push_back(d);
             body.insert(body.end(), {0, 0});
             return Framed(std::move(body));
         }
