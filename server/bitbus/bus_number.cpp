@@ -38,6 +38,7 @@ std::string FormatBusReal(double x) {
 
 bool ParseBusReal(std::string_view text, double& out) {
     std::string_view s = TrimBlanks(text);
+    if (s.size() > 1 && s[0] == '+' && s[1] != '-') s.remove_prefix(1);  // "+1.5" as "1.5"
     if (s.empty()) return false;
     double v = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);

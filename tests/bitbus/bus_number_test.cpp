@@ -60,7 +60,8 @@ TEST(BusReal, ReadsOnlyFiniteDecimalNumbers) {
     const TCase cases[] = {
         {"12.5", true, 12.5}, {"  -3.25 ", true, -3.25}, {"1E3", true, 1000}, {"7", true, 7},
         {"", false, 0},       {"   ", false, 0},         {"12,5", false, 0},  {"1.5 m3", false, 0},
-        {"inf", false, 0},    {"nan", false, 0},         {"1e999", false, 0}, {"0x10", false, 0},
+        {"inf", false, 0},    {"nan", false, 0},         {"+1.5", true, 1.5}, {"+-1.5", false, 0},
+        {"+", false, 0},      {"1e999", false, 0},       {"0x10", false, 0},
     };
     for (const TCase& c : cases) {
         double x = -1;
