@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
 dir=build-fuzz
-targets=(fuzz_answer_check fuzz_wire_value fuzz_ini fuzz_report_template)
+targets=(fuzz_answer_check fuzz_bitbus_answer fuzz_wire_value fuzz_ini fuzz_report_template)
 
 cmake -S . -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Asan \
   -DTRELON_FUZZ=ON >/dev/null
