@@ -1,6 +1,8 @@
 #include <clocale>
 #include <cmath>
 #include <limits>
+#include <locale>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -33,22 +35,26 @@ TEST(BusReal, IsTheShortestTextWithAPoint) {
     for (const TCase& c : cases) EXPECT_EQ(FormatBusReal(c.X), c.Text) << c.Text;
 }
 
+// Under a locale with a decimal comma (the C one where the system has it, and the C++ one
+// always) the line's numbers keep their point.
 TEST(BusReal, KeepsThePointInALocaleWithAComma) {
-    const char* old = std::setlocale(LC_NUMERIC, nullptr);
-    std::string saved = old ? old : "C";
-    bool set = false;
-    for (const char* name : {"ru_RU.UTF-8", "de_DE.UTF-8", "ru_RU.CP1251", "de_DE"})
-        if (std::setlocale(LC_NUMERIC, name)) {
-            set = true;
-            break;
-        }
-    double x = 0;
-    EXPECT_EQ(FormatBusReal(12.5), "12.5");
-    EXPECT_TRUE(ParseBusReal("12.5", x));
-    EXPECT_EQ(x, 12.5);
-    EXPECT_FALSE(ParseBusReal("12,5", x));
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    for (const char* name : {"ru_RU.UTF-8", "ru_RU.utf8", "de_DE.UTF-8", "de_DE.utf8"})
+        if (std::setlocale(LC_NUMERIC, name)) break;
+    struct TComma : std::numpunct<char> {
+        char do_decimal_point() const override { return ','; }
+    };
+    const std::locale previous =
+        std::locale::global(std::locale(std::locale::classic(), new TComma));
+    const std::string text = FormatBusReal(12.5);
+    double point = 0, comma = 0;
+    const bool readPoint = ParseBusReal("12.5", point), readComma = ParseBusReal("12,5", comma);
+    std::locale::global(previous);
     std::setlocale(LC_NUMERIC, saved.c_str());
-    if (!set) GTEST_SKIP() << "no locale with a decimal comma is installed";
+    EXPECT_EQ(text, "12.5");
+    EXPECT_TRUE(readPoint);
+    EXPECT_EQ(point, 12.5);
+    EXPECT_FALSE(readComma);
 }
 
 TEST(BusReal, ReadsOnlyFiniteDecimalNumbers) {
