@@ -231,11 +231,8 @@ class OperatorTime : public OperatorVerifies {
         g_runs.push_back(run);
     }
 
-    // The window goes first: the spans and the operator outlive everything it may still emit.
-    void TearDown() override {
-        window_.reset();
-        OperatorVerifies::TearDown();
-    }
+    // The window goes first (the fixture's own teardown): the spans and the operator outlive
+    // everything it may still emit.
 
     TRecorder recorder_{g_options.Scale};
     TYesOperator person_;

@@ -54,7 +54,8 @@ TEST_P(PendingStop, IsSentAgainOnceTheSimulatorHearsIt) {
     EXPECT_GT(RigFlow(), 0);  // still pumping
 
     bool stopped = false;
-    QObject::connect(&imr_, &TFlowSimulator::SimulationStopped, [&] { stopped = true; });
+    QObject scope;  // the connection ends with the test
+    QObject::connect(&imr_, &TFlowSimulator::SimulationStopped, &scope, [&] { stopped = true; });
     Restore();
     ASSERT_TRUE(WaitUntil([&] { return !imr_.StopPending(); }));
     EXPECT_EQ(RigFlow(), 0);

@@ -61,21 +61,22 @@ std::string FileBytes(const QString& path) {
 // procedures and calls close once when it comes.
 struct TMoment {
     const char* Name;
-    std::function<void(TProgramDevices&, std::function<void()>)> Arm;
+    // The connection made ends with scope.
+    std::function<void(TProgramDevices&, QObject& scope, std::function<void()>)> Arm;
 };
 
 const TMoment kMoments[] = {
     {"FlowRatePoint",
-     [](TProgramDevices& program, std::function<void()> close) {
+     [](TProgramDevices& program, QObject& scope, std::function<void()> close) {
          TFlowVerification& flow = program.Procedures.Flow();
-         QObject::connect(&flow, &TFlowVerification::PointStarted, &flow, [close](int point) {
+         QObject::connect(&flow, &TFlowVerification::PointStarted, &scope, [close](int point) {
              if (point == 1) close();
          });
      }},
     {"VolumeAccumulation",
-     [](TProgramDevices& program, std::function<void()> close) {
+     [](TProgramDevices& program, QObject& scope, std::function<void()> close) {
          TVolumeVerification& volume = program.Procedures.Volume();
-         QObject::connect(&volume, &TVolumeVerification::ColumnStarted, &volume,
+         QObject::connect(&volume, &TVolumeVerification::ColumnStarted, &scope,
                           [close](int column) {
                               if (column == 0) close();
                           });
@@ -105,7 +106,8 @@ void OperatorClosesTheWindow::CloseAt(const TMoment& moment) {
 
     bool requested = false;
     QStringList order;  // what happened once the close was asked for
-    moment.Arm(Program(), [&] {
+    QObject scope;      // the connections below end with this function
+    moment.Arm(Program(), scope, [&] {
         if (requested) return;
         requested = true;
         order << QStringLiteral("close asked");
@@ -114,7 +116,7 @@ void OperatorClosesTheWindow::CloseAt(const TMoment& moment) {
     });
     for (TProcedure* run : {static_cast<TProcedure*>(&Program().Procedures.Flow()),
                             static_cast<TProcedure*>(&Program().Procedures.Volume())})
-        QObject::connect(run, &TProcedure::BusyChanged, &form, [&](bool busy) {
+        QObject::connect(run, &TProcedure::BusyChanged, &scope, [&](bool busy) {
             if (requested && !busy)
                 order << (form.isVisible() ? QStringLiteral("run ended, window shown")
                                            : QStringLiteral("run ended, window gone"));

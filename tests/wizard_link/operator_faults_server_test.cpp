@@ -67,7 +67,9 @@ TEST_F(OperatorMeetsFaults, AServerKilledInTheFlowRateOfChannel1IsSurvived) {
     TFlowVerification& flow = Program().Procedures.Flow();
     ASSERT_TRUE(WaitUntil([&] { return faulted_ && !flow.IsBusy(); }, kFlowmeterMs));
     TPortFrm* port = window_->Sys().Ports().front();
-    EXPECT_FALSE(port->IsOpen());
+    // The bus tells of the loss on its own; the run may have ended on the failed calls first.
+    ASSERT_TRUE(WaitUntil([&] { return !port->IsOpen() && window_->Log().count(kServerLost) >= 1; },
+                          kStepMs));
     ExpectNothingOfChannel1(person);
     // Said once for the loss, not for every request that found the port closed.
     EXPECT_EQ(window_->Log().count(kServerLost), 1) << window_->Log().join(u'|').toStdString();

@@ -40,6 +40,11 @@ const char* const kSettings =
 
 }  // namespace
 
+void OperatorVerifies::TearDown() {
+    window_.reset();
+    RigSimulatorServer::TearDown();
+}
+
 std::string OperatorVerifies::SettingsText() const {
     return kSettings;
 }

@@ -22,7 +22,7 @@
 namespace trelon::wizard::test {
 
 constexpr int kChannels = 4;
-// The whole flowmeter takes about a minute; a loaded machine may take many times longer.
+// The whole flowmeter takes about two minutes; a loaded machine may take many times longer.
 constexpr int kFlowmeterMs = 9 * 60 * 1000;
 constexpr int kStepMs = 2 * 60 * 1000;
 extern const QString kVerifier, kWorkplace;
@@ -38,6 +38,8 @@ class OperatorVerifies : public RigSimulatorServer {
         : RigSimulatorServer(timeScale), timeScale_(timeScale) {}
 
     void SetUp() override;
+    // The window goes first, while everything its signals reach still lives.
+    void TearDown() override;
     // The settings file the window starts with.
     virtual std::string SettingsText() const;
     // Whether Shot saves anything (a bench measuring the program's time saves nothing).

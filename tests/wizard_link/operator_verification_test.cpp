@@ -72,7 +72,8 @@ TEST_F(OperatorVerifies, ALineCutInTheVolumeOfChannel2IsSurvived) {
     TYesOperator person;
     TVolumeVerification& volume = Program().Procedures.Volume();
     bool cut = false;
-    QObject::connect(&volume, &TVolumeVerification::ColumnStarted, &volume, [&](int column) {
+    QObject scope;  // the connection ends with the test
+    QObject::connect(&volume, &TVolumeVerification::ColumnStarted, &scope, [&](int column) {
         if (cut || column < 0 || Program().Context.Flowmeter().Values().CurrentChannel != 1) return;
         cut = true;
         for (const char* device : {"fz", "imr", "ipt", "usi"})

@@ -8,6 +8,7 @@
 
 #include "controls.h"
 #include "operator_dialogs.h"
+#include "settings_ranges.h"
 
 namespace trelon::wizard {
 
@@ -71,7 +72,9 @@ void TSetupStabilForm::Accept() {
     TFlowSettings taken = settings_;
     std::array<std::optional<double>, 3> points;
     for (size_t k = 0; k < 3; ++k) points[k] = Number(points_[k]->text());
-    // A text that is no number counts as a point out of order.
+    // A text that is no number, or no flow above 0, counts as a point out of order.
+    for (std::optional<double>& point : points)
+        if (point && !PositiveFinite(*point)) point.reset();
     if (points[0] && points[1] && points[2]) {
         taken.Point1 = *points[0];
         taken.Point2 = *points[1];

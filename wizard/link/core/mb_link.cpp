@@ -134,12 +134,10 @@ bool TMBComMaster::SetProp(const char* name, const QVariant& value) {
 }
 
 bool TMBComMaster::SetConnected(bool on) {
-    reopen_ = false;  // the operator's choice from now on
-    if (!on && !server_.IsCreated()) {
-        wantConnected_ = false;
-        return true;  // nothing to close
-    }
-    if (!on) outstanding_.clear();  // the server drops what was queued
+    reopen_ = false;  // the operator's choice from now on, also when the call fails
+    wantConnected_ = on;
+    if (!on && !server_.IsCreated()) return true;  // nothing to close
+    if (!on) outstanding_.clear();                 // the server drops what was queued
     return SetProp("Connected", on);
 }
 bool TMBComMaster::SetComPort(const QString& port) {

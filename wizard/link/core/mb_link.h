@@ -86,7 +86,7 @@ class TMBComMaster : public TModbusLink {
     // The properties written but Connected, in order, for a new object of a new server.
     std::vector<std::pair<QString, QVariant>> written_;
     bool wantConnected_ = false;  // the last Connected written
-    bool reopen_ = false;         // the server went with the port open
+    bool reopen_ = false;         // the server went while the port was to be open
 };
 
 }  // namespace trelon::wizard

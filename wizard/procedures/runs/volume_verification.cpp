@@ -17,6 +17,7 @@ namespace {
 
 constexpr double kVolumeCutoff = 5.0;  // m3/h: the channel reads 0 at rest
 constexpr int kAfterSimulationS = 10;  // the reads go on after the simulation's end
+constexpr int kFinalReadAttempts = 3;  // of the volume and pulses after those reads
 constexpr int kAccumulationsAtMetrologist = 3;
 
 QString Channel(int channel) {
@@ -188,7 +189,10 @@ bool TVolumeVerification::Accumulate(int k) {
     // the last pass may have read them while the volume still grew. The simulated volume is
     // the simulator's own at the end. A device that no longer answers leaves them unproven,
     // and the run ends before anything more is written.
-    if (!ReadVolumeAndPulses(channel) || !Continues()) return false;
+    bool read = false;
+    for (int attempt = 0; !read && attempt < kFinalReadAttempts && Continues(); ++attempt)
+        if (!(read = ReadVolumeAndPulses(channel))) Pause();
+    if (!read || !Continues()) return false;
     if (!imr.ReadSimulationTime() || !Continues()) return false;
     AddSimulationTime(column, imr.Values().SimulationTimeMs);
     display_.SimulatedVolume = column.SimulatedVolume;
