@@ -172,7 +172,7 @@ std::vector<TAnswer> TBBInstrument::Answer(std::span<const std::uint8_t> frame) 
     const std::uint8_t code = frame[1];
     auto body = frame.subspan(2, length - 3);
     if ((code == 8 || code == 24) && length >= 6) return One(MemoryRead(frame));
-    if ((code == 9 || code == 25) && length >= 7) return One(MemoryWrite(frame));
+    if ((code == 9 || code == 25) && length >= 6) return One(MemoryWrite(frame));
     if (code == 0x41 && length == 17) return One(SetClockDigits(frame));
     if (length <= 4) {  // a plain frame: read, command, or a value in the index
         std::uint8_t index = length == 4 ? body[0] : kNoIndex;
@@ -288,9 +288,9 @@ TBytes TBBInstrument::MemoryRead(std::span<const std::uint8_t> frame) const {
 }
 
 TBytes TBBInstrument::MemoryWrite(std::span<const std::uint8_t> frame) {
-    // L, op, address high, low, n bytes, 0, cs.
+    // L, op, address high, low, n bytes, 0, cs: the length byte counts the bytes sent.
     std::uint32_t address = (frame[1] == 25 ? 0x10000u : 0u) | frame[2] << 8 | frame[3];
-    auto data = frame.subspan(4, frame.size() - 7);
+    auto data = frame.subspan(4, frame.size() - 6);
     if (!WriteMemory(address, data)) return TextPayload(kNotAllowed);
     TBytes payload{frame[2], frame[3]};
     payload.insert(payload.end(), data.begin(), data.end());
