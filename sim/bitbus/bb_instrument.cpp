@@ -20,8 +20,13 @@ std::uint16_t Key(std::uint8_t code, std::uint8_t index) {
     return static_cast<std::uint16_t>(code << 8 | index);
 }
 
+// The longest text an answer carries: with its terminator, the envelope's length byte
+// (payload + 3) stays within 255.
+constexpr std::size_t kMaxText = 251;
+
 TBytes TextPayload(std::string_view utf8) {
     std::string text = Utf8ToCp866(utf8);
+    if (text.size() > kMaxText) text.resize(kMaxText);
     TBytes payload(text.begin(), text.end());
     payload.push_back(0);  // the terminator
     return payload;

@@ -99,5 +99,17 @@ TEST(BBSimEnvelope, AnswersAtTheAddressItIsGiven) {
     EXPECT_EQ(outputs[0].Bytes, (TBytes{0x22, 0x08, 0x00, 0x31, 0x32, 0x33, 0x34, 0x00, 0xF4}));
 }
 
+TEST(BBSimEnvelope, ALongTextIsCutToFitTheLengthByte) {
+    TBBInstrument instrument;
+    instrument.SetText(0x11, kNoIndex, std::string(300, 'x'));
+    auto outputs = ServeRequest(TLineKind::RS485, instrument, TBytes{1, 3, 0x11, 0xEE});
+    ASSERT_EQ(outputs.size(), 1u);
+    const TBytes& answer = outputs[0].Bytes;
+    ASSERT_EQ(answer.size(), 256u);  // the address and 255 bytes
+    EXPECT_EQ(answer[1], 0xFF);
+    EXPECT_EQ(answer[3 + 250], 'x');
+    EXPECT_EQ(answer[3 + 251], 0);  // the terminator
+}
+
 }  // namespace
 }  // namespace trelon::bbsim::test
