@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <system_error>
+
 #include "bb_line.h"
 #include "bbsim_expect.h"
 #include "test_port.h"
@@ -74,6 +77,12 @@ TEST_F(BBSimLine, StopsPromptlyWithAnAnswerPending) {
     auto start = std::chrono::steady_clock::now();
     instrument.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+}
+
+TEST_F(BBSimLine, RefusesAPortItCannotServe) {
+    TVirtualLine line(Options());
+    EXPECT_THROW(TBBLine(dir_.Path() / "missing", TLineKind::RS232, 9600), std::system_error);
+    EXPECT_THROW(TBBLine(line.Path(TEnd::B), TLineKind::RS232, 12345), std::invalid_argument);
 }
 
 }  // namespace
