@@ -29,7 +29,11 @@ inline void PrintTo(const TVariant& value, std::ostream* os) {
     if (value.IsArray())
         *os << "array of " << (value.Bounds().empty() ? 0 : value.Bounds()[0].Count);
     else
-        *os << '"' << value.ToText() << '"';
+        try {
+            *os << '"' << value.ToText() << '"';
+        } catch (const EVariantError&) {
+            *os << "(no text)";
+        }
 }
 
 }  // namespace trelon
