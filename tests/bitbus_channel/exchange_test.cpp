@@ -2,6 +2,8 @@
 // line type, retries, broken and late answers, withdrawal mid-exchange, a lost port.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "bb_exchange.h"
 #include "channel_fixture.h"
 
@@ -167,6 +169,30 @@ TEST_F(ChannelTest, OneShotRequestIsServedWhilePeriodicOneWaitsForItsTime) {
     ASSERT_TRUE(report);
     EXPECT_EQ(report->Task.QID, 2);
     EXPECT_EQ(report->Value, TVariant(int32_t{2}));
+}
+
+TEST_F(ChannelTest, PeriodicRequestRunsAgainOnItsGrid) {
+    OpenDevice();
+    auto channel = OpenChannel(bbcRS422);
+    ASSERT_TRUE(channel);
+    TChanTask periodic = Task(bkReadInt, 0x11FF);
+    periodic.Period = 200;
+    channel->AddRequest(periodic);
+    std::vector<double> runs;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(DeviceRead(4), (TBytes{5, 3, 0x11, 0xEE}));
+        DeviceWrite(Answer(5, std::to_string(i)));
+        auto report = owner_->NextReport();
+        ASSERT_TRUE(report);
+        EXPECT_EQ(report->Value, TVariant(int32_t(i)));
+        runs.push_back(report->Task.DueTime);
+    }
+    channel->CancelOwnerTasks(owner_.get());
+    for (size_t i = 1; i < runs.size(); ++i) {
+        double periods = (runs[i] - runs[i - 1]) * 86'400'000 / 200;
+        EXPECT_GE(periods, 0.999);
+        EXPECT_NEAR(periods, std::round(periods), 1e-3) << "off the grid";
+    }
 }
 
 }  // namespace
