@@ -21,6 +21,10 @@ struct TEnvelopeCase {
     TVariant Expected;
 };
 
+void PrintTo(const TEnvelopeCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
 class EnvelopeTest : public ChannelTest, public ::testing::WithParamInterface<TEnvelopeCase> {};
 
 TEST_P(EnvelopeTest, RequestAndAnswerTravelInTheLinesEnvelope) {
