@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bb_command.h"
-#include "bb_line.h"
+#include "bbsim_line.h"
 #include "command_loop.h"
 #include "virtual_line.h"
 

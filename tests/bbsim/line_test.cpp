@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "bb_line.h"
+#include "bbsim_line.h"
 #include "bbsim_expect.h"
 #include "test_port.h"
 #include "virtual_line.h"

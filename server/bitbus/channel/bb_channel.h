@@ -19,8 +19,8 @@ class TBBComMasterChan {
     // to, a bad line type), with the reason in *error.
     static std::shared_ptr<TBBComMasterChan> Create(const std::string& portName, int speed,
                                                     int lineType, std::string* error);
-    // Stops the thread (an exchange in progress is finished first, reported only when its
-    // owner has not cancelled it), frees the queued tasks without events and closes the port.
+    // Stops the thread (an exchange in progress is interrupted at once and never reported),
+    // frees the queued tasks without events and closes the port.
     ~TBBComMasterChan();
     TBBComMasterChan(const TBBComMasterChan&) = delete;
     TBBComMasterChan& operator=(const TBBComMasterChan&) = delete;

@@ -1,4 +1,4 @@
-#include "bb_line.h"
+#include "bbsim_line.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
