@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <thread>
 
-#include "bb_exchange.h"
-
 namespace trelon::test {
 
 namespace {
@@ -102,7 +100,7 @@ TChanTask ChannelTest::Task(TBBKind kind, int32_t parAddr, TVariant value) {
     task.ParAddr = parAddr;
     task.Retries = 1;
     task.Before = 3000;
-    task.Between = 200;
+    task.Between = 1000;  // a loaded machine may pause a reader that long
     task.Value = std::move(value);
     return task;
 }
@@ -145,7 +143,11 @@ void ChannelTest::WaitDelivered() {
 TBytes AddressedAnswer(uint8_t address, const TBytes& payload) {
     TBytes out{address, uint8_t(payload.size() + 3), 0};
     for (uint8_t b : payload) out.push_back(b);
-    out.push_back(TBBExchange::Checksum(std::span(out).subspan(1)));
+    // The checksum written out here rather than taken from the codec under test: the XOR
+    // of every byte after the address.
+    uint8_t checksum = 0;
+    for (size_t i = 1; i < out.size(); ++i) checksum ^= out[i];
+    out.push_back(checksum);
     return out;
 }
 

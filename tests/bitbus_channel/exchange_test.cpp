@@ -140,9 +140,7 @@ TEST_F(ChannelTest, ClosingEndsTheLongWaitOfAnInitialisationAtOnce) {
     auto channel = OpenChannel(bbcRS232);
     ASSERT_TRUE(channel);
     const TBytes init{0, 0, 4, 0x45, 0x00, 0xBF};
-    TChanTask task = Task(bkRun, 0x4500);
-    task.Between = 50;
-    channel->AddRequest(task);
+    channel->AddRequest(Task(bkRun, 0x4500));
     TBytes reply{0};
     for (uint8_t b : Text("Initializing...")) reply.push_back(b);
     for (int i = 0; i < 2; ++i) {

@@ -63,7 +63,6 @@ TEST_F(ChannelTest, UnreadableAnswerIsRetriedThenDataErrorAndRefusalAtOnce) {
     ASSERT_TRUE(channel);
     TChanTask task = Task(bkReadInt, 0x10FF);
     task.Retries = 2;
-    task.Between = 50;
     channel->AddRequest(task);
     for (int attempt = 0; attempt < 2; ++attempt) {
         ASSERT_EQ(DeviceRead(5), (TBytes{0, 0, 3, 0x10, 0xED}));

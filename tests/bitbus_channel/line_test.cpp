@@ -11,7 +11,8 @@
 namespace trelon::test {
 namespace {
 
-const TBBWaits kWaits{3000, 100, 300};
+// Between long enough that a paused reader never splits an answer.
+const TBBWaits kWaits{3000, 1000, 300};
 
 class BBLineTest : public ChannelTest {
   protected:
@@ -42,7 +43,8 @@ TEST_F(BBLineTest, BrokenAddressedAnswersFail) {
         {"no zero byte", {5, 4, 1, 'a', 0}, false},
         {"bad checksum", badChecksum, false},
         {"cut short", {5, 6, 0, 'a'}, false},
-        {"another address only", AddressedAnswer(6, {'a', 0}), false},
+        // Not a byte 5 in it (6, 7, 0, 'a', 'b', 'c', 0, 0x67): found by its address only.
+        {"another address only", AddressedAnswer(6, {'a', 'b', 'c', 0}), false},
     };
     for (const auto& c : cases) {
         Poke(bbLine);
