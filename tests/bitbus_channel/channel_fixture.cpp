@@ -72,6 +72,11 @@ TBBComMasterChan* TFakeOwner::Channel() {
     return channel_.get();
 }
 
+std::shared_ptr<TBBComMasterChan> TFakeOwner::SharedChannel() {
+    std::lock_guard lock(mutex_);
+    return channel_;
+}
+
 void TFakeOwner::DropChannel() {
     std::lock_guard lock(mutex_);
     channel_.reset();
@@ -83,6 +88,11 @@ ChannelTest::~ChannelTest() {
     device_.Close();
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
+}
+
+bool ChannelTest::PortAFree() {
+    TSerialPort probe;
+    return probe.Open(PortA());
 }
 
 std::shared_ptr<TBBComMasterChan> ChannelTest::OpenChannel(int lineType, int speed) {
@@ -143,11 +153,11 @@ void ChannelTest::WaitDelivered() {
 TBytes AddressedAnswer(uint8_t address, const TBytes& payload) {
     TBytes out{address, uint8_t(payload.size() + 3), 0};
     for (uint8_t b : payload) out.push_back(b);
-    // The checksum written out here rather than taken from the codec under test: the XOR
-    // of every byte after the address.
-    uint8_t checksum = 0;
-    for (size_t i = 1; i < out.size(); ++i) checksum ^= out[i];
-    out.push_back(checksum);
+    // The checksum worked out here rather than taken from the codec under test: the XOR of
+    // every byte after the address, negated.
+    uint8_t x = 0;
+    for (size_t i = 1; i < out.size(); ++i) x ^= out[i];
+    out.push_back(uint8_t(0 - x));
     return out;
 }
 

@@ -61,6 +61,8 @@ class TFakeOwner : public TBBOwner {
     std::optional<TBBComMasterChan*> NextSettle(std::chrono::milliseconds guard = kGuard);
     size_t ReportCount();
     TBBComMasterChan* Channel();
+    // The channel settled on, shared (the owner keeps its own reference).
+    std::shared_ptr<TBBComMasterChan> SharedChannel();
     void DropChannel();
 
   private:
@@ -79,6 +81,8 @@ class ChannelTest : public ::testing::Test {
 
     std::string PortA() const { return line_.Path(TEnd::A).string(); }
     std::string PortB() const { return line_.Path(TEnd::B).string(); }
+    // True when nothing holds end A any more.
+    bool PortAFree();
     // A channel on end A; fails the test when it cannot be created.
     std::shared_ptr<TBBComMasterChan> OpenChannel(int lineType, int speed = 9600);
 

@@ -10,12 +10,23 @@ namespace {
 
 class FactoryTest : public ChannelTest {
   protected:
-    // True when nothing holds end A any more.
-    bool PortAFree() {
-        TSerialPort probe;
-        return probe.Open(PortA());
-    }
     TBBComFactory factory_;
+};
+
+// An owner that, told it is no longer connected, opens the port itself at once.
+class TPortTakingOwner : public TFakeOwner {
+  public:
+    explicit TPortTakingOwner(std::string port) : port_(std::move(port)) {}
+    void Settle(std::shared_ptr<TBBComMasterChan> channel) override {
+        if (!channel) tookPort_ = probe_.Open(port_);
+        TFakeOwner::Settle(std::move(channel));  // publishes tookPort_ under its lock
+    }
+    bool TookPort() const { return tookPort_; }
+
+  private:
+    std::string port_;
+    TSerialPort probe_;
+    bool tookPort_ = false;
 };
 
 TEST_F(FactoryTest, SameSettingsShareAChannelAndAnotherSpeedOnTheTakenPortFails) {
@@ -92,6 +103,47 @@ TEST_F(FactoryTest, ClosingCancelsTheOwnersRequestsAtOnce) {
     factory_.Flush();
     EXPECT_TRUE(PortAFree());
     EXPECT_EQ(owner_->ReportCount(), 0u);
+}
+
+TEST_F(FactoryTest, ClosedOwnerCanOpenTheSamePortWhenTold) {
+    auto owner = std::make_shared<TPortTakingOwner>(PortA());
+    factory_.OpenChannel(owner, PortA(), bbcRS232, 9600);
+    auto settled = owner->NextSettle();
+    ASSERT_TRUE(settled && *settled);
+    // The owner keeps its own reference until the factory takes it.
+    factory_.CloseChannel(owner, owner->SharedChannel());
+    auto closed = owner->NextSettle();
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(*closed, nullptr);
+    EXPECT_TRUE(owner->TookPort());
+    EXPECT_EQ(owner->Channel(), nullptr);
+}
+
+TEST_F(FactoryTest, GoingFactoryStopsTheChannelsOthersStillHold) {
+    OpenDevice();
+    std::shared_ptr<TBBComMasterChan> kept;
+    {
+        TBBComFactory factory;
+        factory.OpenChannel(owner_, PortA(), bbcRS232, 9600);
+        auto settled = owner_->NextSettle();
+        ASSERT_TRUE(settled && *settled);
+        kept = owner_->SharedChannel();
+        TChanTask periodic = Task(bkReadInt, 0x10FF);
+        periodic.Period = 600'000;
+        kept->AddRequest(periodic);
+        // Goes while the exchange is on the line.
+        ASSERT_EQ(DeviceRead(5), (TBytes{0, 0, 3, 0x10, 0xED}));
+    }
+    // The task and its hold on the owner are gone; the channel takes no more.
+    EXPECT_EQ(owner_.use_count(), 1);
+    EXPECT_THROW(kept->AddRequest(Task(bkReadInt, 0x10FF)), EBBRequestError);
+    DeviceWrite({0, '8', 0});
+    WaitDelivered();
+    EXPECT_EQ(owner_->ReportCount(), 0u);
+    // Its later destruction is harmless and frees the port.
+    kept.reset();
+    owner_->DropChannel();
+    EXPECT_TRUE(PortAFree());
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
+#include <thread>
 
 #include "bb_exchange.h"
 #include "channel_fixture.h"
@@ -135,6 +137,63 @@ TEST_F(ChannelTest, CancelledOnTheLineGetsNoEventAndNoFurtherFrame) {
     }
     EXPECT_EQ(line_.Counters(TDirection::AtoB).SentBytes, 12u);
     EXPECT_EQ(owner_->ReportCount(), 0u);
+}
+
+TEST_F(ChannelTest, CancelledTasksWaitingBehindAPeriodicOneAreFreedAtOnce) {
+    OpenDevice();
+    auto channel = OpenChannel(bbcRS232);
+    ASSERT_TRUE(channel);
+    auto other = std::make_shared<TFakeOwner>();
+    std::weak_ptr<TFakeOwner> watch = other;
+    // Each runs once unanswered, then waits ten minutes: the owner's first, the other's
+    // behind it.
+    for (const auto& who : {std::shared_ptr<TFakeOwner>(owner_), other}) {
+        TChanTask periodic = Task(bkReadInt, 0x10FF);
+        periodic.Owner = who;
+        periodic.Period = 600'000;
+        periodic.Before = 100;
+        channel->AddRequest(periodic);
+        ASSERT_TRUE(who->NextReport());
+    }
+    channel->CancelOwnerTasks(other.get());
+    other.reset();
+    EXPECT_TRUE(watch.expired());
+}
+
+// Holds the channel it is settled on and keeps nothing of the results.
+class THoldingOwner : public TBBOwner {
+  public:
+    void Report(const TChanTask&, const TVariant&, TBBResult) override {}
+    void Settle(std::shared_ptr<TBBComMasterChan> channel) override {
+        channel_ = std::move(channel);
+    }
+    std::shared_ptr<TBBComMasterChan> TakeChannel() override { return std::move(channel_); }
+
+  private:
+    std::shared_ptr<TBBComMasterChan> channel_;
+};
+
+TEST_F(ChannelTest, ChannelWhoseLastHolderGoesWithItsTaskIsFreedOffItsThread) {
+    OpenDevice();
+    auto channel = OpenChannel(bbcRS232);
+    ASSERT_TRUE(channel);
+    std::weak_ptr<TBBComMasterChan> watch = channel;
+    {
+        // The owner holds the channel and only the task holds the owner.
+        auto owner = std::make_shared<THoldingOwner>();
+        owner->Settle(channel);
+        TChanTask task = Task(bkReadInt, 0x10FF);
+        task.Owner = owner;
+        channel->AddRequest(std::move(task));
+    }
+    channel.reset();
+    ASSERT_EQ(DeviceRead(5), (TBytes{0, 0, 3, 0x10, 0xED}));
+    DeviceWrite({0, '8', 0});
+    auto deadline = std::chrono::steady_clock::now() + kGuard;
+    while (!(watch.expired() && PortAFree()) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(watch.expired());
+    EXPECT_TRUE(PortAFree());
 }
 
 TEST_F(ChannelTest, CancelByQIDLeavesTheOwnersOtherRequests) {

@@ -43,7 +43,7 @@ TEST_F(BBLineTest, BrokenAddressedAnswersFail) {
         {"no zero byte", {5, 4, 1, 'a', 0}, false},
         {"bad checksum", badChecksum, false},
         {"cut short", {5, 6, 0, 'a'}, false},
-        // Not a byte 5 in it (6, 7, 0, 'a', 'b', 'c', 0, 0x67): found by its address only.
+        // Not a byte 5 in it (6, 7, 0, 'a', 'b', 'c', 0, 0x99): found by its address only.
         {"another address only", AddressedAnswer(6, {'a', 'b', 'c', 0}), false},
     };
     for (const auto& c : cases) {

@@ -88,6 +88,22 @@ TEST(BBQueue, CancelMarksTheOwnersTasksOrThoseWithTheQID) {
     EXPECT_TRUE(queue.At(3).Cancelled);
 }
 
+TEST(BBQueue, TakeCancelledLeavesTheKeptTaskAndTheOthers) {
+    TNoOwner a, b;
+    TBBQueue queue;
+    queue.Insert(Make({1, 0, 0}, &a));
+    queue.Insert(Make({2, 0, 0}, &b));
+    queue.Insert(Make({3, 100, 1}, &a));
+    queue.Insert(Make({4, 0, 0}, &a));
+    queue.Cancel(&a);
+    auto taken = queue.TakeCancelled(&queue.At(0));
+    EXPECT_EQ(Order(queue), "1 2 ");
+    EXPECT_TRUE(queue.At(0).Cancelled);
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(queue.TakeCancelled(nullptr).size(), 1u);
+    EXPECT_EQ(Order(queue), "2 ");
+}
+
 TEST(BBNextDueTime, SkipsRunsMissedWhileBusy) {
     const double t = EncodeDateTime({2026, 3, 1, 10, 0, 0, 0});
     const double ms = 1.0 / 86'400'000;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "bb_line.h"
@@ -53,7 +55,7 @@ TVariant NeutralValue(TBBKind kind) {
     return TVariant();
 }
 
-enum class TRun { SendFailed, ReceiveFailed, Answered };
+enum class TRun { Withdrawn, SendFailed, ReceiveFailed, Answered };
 
 }  // namespace
 
@@ -67,6 +69,7 @@ struct TBBComMasterChan::TImpl final : TWorkerThread {
     ~TImpl() override { Stop(); }
 
     bool HasWork() override {
+        Loop.store(std::this_thread::get_id(), std::memory_order_relaxed);
         std::lock_guard lock(QueueLock);
         return !Queue.Empty();
     }
@@ -80,13 +83,20 @@ struct TBBComMasterChan::TImpl final : TWorkerThread {
     bool Receive(const TChanTask& task, uint32_t address, const TBBWaits& waits);
     TRun Perform(const TChanTask& task, uint32_t& address, uint8_t& firstSent);
     void Finish(TChanTask* task, TRun run, uint32_t address, uint8_t firstSent);
+    // Just before a frame goes out: false when the task was cancelled since it was picked.
+    bool StillWanted(const TChanTask& task);
+    // Interrupts the port, stops the thread, frees the queued tasks; refuses requests after.
+    void Shut();
 
     const std::string PortName;
     const int Speed;
     const int LineType;
     TBBLine Line;
     TOrderedMutex QueueLock{TLockLevel::ChannelQueue};
-    TBBQueue Queue;  // under QueueLock
+    TBBQueue Queue;                       // under QueueLock
+    TChanTask* OnLine = nullptr;          // the task being performed; under QueueLock
+    bool Closed = false;                  // shut down: no more requests; under QueueLock
+    std::atomic<std::thread::id> Loop{};  // the channel's thread, once it has run
     std::array<uint8_t, TBBLine::kLineBufSize> LineBuf{};
     std::vector<uint8_t> Payload;
 };
@@ -114,6 +124,8 @@ void TBBComMasterChan::TImpl::ProcessOne() {
                 waitMs = 0;
             }
         }
+        // From here on a cancel only marks it; Finish takes it out.
+        if (std::llround(waitMs) <= 0) OnLine = task;
     }
     if (std::llround(waitMs) > 0) {
         // Only the front is looked at; a request queued meanwhile wakes the loop early.
@@ -161,6 +173,7 @@ TRun TBBComMasterChan::TImpl::Perform(const TChanTask& task, uint32_t& address,
     auto request = std::span(LineBuf).first(count);
     bool big = task.Betweens == bbcBigBetween;
     TBBWaits waits{task.Before, task.Between, task.Before};
+    if (!StillWanted(task)) return TRun::Withdrawn;
     if (!Line.Send(request, big)) return TRun::SendFailed;
     if (IsInitCommand(task)) {
         // Sent twice, the first answer awaited; then the instrument reports its end.
@@ -168,6 +181,7 @@ TRun TBBComMasterChan::TImpl::Perform(const TChanTask& task, uint32_t& address,
             Line.Reopen();
             return TRun::SendFailed;
         }
+        if (!StillWanted(task)) return TRun::Withdrawn;
         if (!Line.Send(request, big)) return TRun::SendFailed;
         Receive(task, address, waits);
         address |= 1;
@@ -177,10 +191,16 @@ TRun TBBComMasterChan::TImpl::Perform(const TChanTask& task, uint32_t& address,
     return Receive(task, address, waits) ? TRun::Answered : TRun::ReceiveFailed;
 }
 
+bool TBBComMasterChan::TImpl::StillWanted(const TChanTask& task) {
+    std::lock_guard lock(QueueLock);
+    return !task.Cancelled;
+}
+
 void TBBComMasterChan::TImpl::Finish(TChanTask* task, TRun run, uint32_t address,
                                      uint8_t firstSent) {
     TChanTaskPtr done;  // freed outside the lock
     std::lock_guard lock(QueueLock);
+    OnLine = nullptr;
     TChanTaskPtr owned = Queue.Take(task);
     // Withdrawn while on the line, or the channel is going: no event at all.
     if (!owned || owned->Cancelled || Line.Interrupted()) {
@@ -236,16 +256,30 @@ std::shared_ptr<TBBComMasterChan> TBBComMasterChan::Create(const std::string& po
     return channel;
 }
 
+void TBBComMasterChan::TImpl::Shut() {
+    // A wait for an answer (up to 40 s) ends at once.
+    Line.Interrupt();
+    Stop();
+    std::vector<TChanTaskPtr> left;  // freed outside the lock
+    std::lock_guard lock(QueueLock);
+    Closed = true;
+    left = Queue.TakeAll();
+}
+
 TBBComMasterChan::~TBBComMasterChan() {
     if (!impl_) return;
-    // A wait for an answer (up to 40 s) ends at once.
-    impl_->Line.Interrupt();
-    impl_->Stop();
-    std::vector<TChanTaskPtr> left;
-    {
-        std::lock_guard lock(impl_->QueueLock);
-        left = impl_->Queue.TakeAll();
+    if (impl_->Loop.load(std::memory_order_relaxed) == std::this_thread::get_id()) {
+        // The last reference went with a task this thread freed: the thread cannot join
+        // itself, so another one stops it and frees the rest once the loop has ended.
+        impl_->Terminate();
+        std::thread([impl = std::move(impl_)] { impl->Shut(); }).detach();
+        return;
     }
+    impl_->Shut();
+}
+
+void TBBComMasterChan::Shutdown() {
+    impl_->Shut();
 }
 
 void TBBComMasterChan::AddRequest(TChanTask task) {
@@ -268,19 +302,25 @@ void TBBComMasterChan::AddRequest(TChanTask task) {
     task.Cancelled = false;
     {
         std::lock_guard lock(impl_->QueueLock);
+        if (impl_->Closed)
+            throw EBBRequestError("the channel on " + impl_->PortName + " is closed");
         impl_->Queue.Insert(std::make_unique<TChanTask>(std::move(task)));
     }
     impl_->Wake();
 }
 
 void TBBComMasterChan::CancelOwnerTasks(const TBBOwner* owner) {
+    std::vector<TChanTaskPtr> withdrawn;  // freed outside the lock: they hold owners
     std::lock_guard lock(impl_->QueueLock);
     impl_->Queue.Cancel(owner);
+    withdrawn = impl_->Queue.TakeCancelled(impl_->OnLine);
 }
 
 void TBBComMasterChan::CancelOwnerQID(const TBBOwner* owner, int32_t qid) {
+    std::vector<TChanTaskPtr> withdrawn;  // freed outside the lock: they hold owners
     std::lock_guard lock(impl_->QueueLock);
     impl_->Queue.Cancel(owner, qid);
+    withdrawn = impl_->Queue.TakeCancelled(impl_->OnLine);
 }
 
 const std::string& TBBComMasterChan::PortName() const {

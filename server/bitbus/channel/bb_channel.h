@@ -20,7 +20,9 @@ class TBBComMasterChan {
     static std::shared_ptr<TBBComMasterChan> Create(const std::string& portName, int speed,
                                                     int lineType, std::string* error);
     // Stops the thread (an exchange in progress is interrupted at once and never reported),
-    // frees the queued tasks without events and closes the port.
+    // frees the queued tasks without events and closes the port. Dropped on its own thread
+    // (a task it freed held its last reference), the channel is finished off by a helper
+    // thread, since a thread cannot join itself.
     ~TBBComMasterChan();
     TBBComMasterChan(const TBBComMasterChan&) = delete;
     TBBComMasterChan& operator=(const TBBComMasterChan&) = delete;
@@ -28,12 +30,19 @@ class TBBComMasterChan {
     // Any thread. Queues one request: RetriesLeft = Retries, DueTime = now, Cancelled false,
     // then inserted in queue order and the thread woken. Raises EBBRequestError, queueing
     // nothing, when the request has no frame or its settings are out of range (Betweens not
-    // 0 or 1); a negative Period is taken as 0, negative Before/Between as 0.
+    // 0 or 1), or the channel has been shut down; a negative Period is taken as 0, negative
+    // Before/Between as 0.
     void AddRequest(TChanTask task);
     // Any thread: withdraw every queued task of the owner (the one on the line included), or
-    // those with the QID. After the call returns no Report for them comes.
+    // those with the QID. After the call returns no Report for them comes; the withdrawn
+    // tasks are freed at once, the one on the line when its exchange ends.
     void CancelOwnerTasks(const TBBOwner* owner);
     void CancelOwnerQID(const TBBOwner* owner, int32_t qid);
+
+    // Whoever holds it: interrupts the port, stops the thread and frees the queued tasks
+    // without events; later requests are refused. For the factory going away while others
+    // still hold the channel. Not on the channel's own thread.
+    void Shutdown();
 
     const std::string& PortName() const;  // as asked for
     int Speed() const;

@@ -82,8 +82,12 @@ void TBBComFactory::TImpl::ProcessOne() {
             Open(order);
             break;
         case TOrderKind::Close:
-            order.Owner->Settle(nullptr);
+            // The channel is freed before the owner hears of it, so that an owner reacting
+            // to the event can open the same port at once. The owner hands its reference
+            // over and this thread drops it: never the owner under its property lock.
+            if (auto held = order.Owner->TakeChannel(); !order.Channel) order.Channel = held;
             Leave(std::move(order.Channel));
+            order.Owner->Settle(nullptr);
             break;
         case TOrderKind::Release:
             if (auto channel = order.Owner->TakeChannel()) {
@@ -133,6 +137,9 @@ TBBComFactory::~TBBComFactory() {
         dropped.swap(impl_->Orders);
     }
     dropped.clear();
+    // Owners or their tasks may still hold channels: each is stopped here all the same, so
+    // none goes on working (or frees itself on its own thread) after the factory.
+    for (auto& channel : impl_->Channels) channel->Shutdown();
     impl_->Channels.clear();
 }
 

@@ -13,17 +13,17 @@ namespace trelon {
 class TBBComFactory {
   public:
     TBBComFactory();  // starts the thread
-    // Stops the thread, drops the orders still queued without acting on them, frees every
-    // channel left.
+    // Stops the thread, drops the orders still queued without acting on them, shuts every
+    // channel left down (whoever else still holds it) and drops it.
     ~TBBComFactory();
     TBBComFactory(const TBBComFactory&) = delete;
     TBBComFactory& operator=(const TBBComFactory&) = delete;
 
     // Any thread; none waits. Open: share the channel of the same port name, speed and line
     // type, or create one; then Settle(channel or none). Close: CancelOwnerTasks on
-    // the channel at once, then (factory thread) Settle(none) and RefCount down,
-    // freeing the channel with its last object. Release (the object is going; it has
-    // cancelled its tasks on the channel it holds, if any): queued behind any order of the
+    // the channel at once, then (factory thread) TakeChannel, RefCount down, freeing the
+    // channel with its last object, and only then Settle(none). Release (the object is going; it
+    // has cancelled its tasks on the channel it holds, if any): queued behind any order of the
     // owner still pending; then TakeChannel, CancelOwnerTasks on it, RefCount down, no
     // event.
     void OpenChannel(std::shared_ptr<TBBOwner> owner, const std::string& portName, int lineType,

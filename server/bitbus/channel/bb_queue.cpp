@@ -27,6 +27,16 @@ void TBBQueue::Cancel(const TBBOwner* owner, std::optional<int32_t> qid) {
     }
 }
 
+std::vector<TChanTaskPtr> TBBQueue::TakeCancelled(const TChanTask* keep) {
+    std::vector<TChanTaskPtr> taken;
+    std::erase_if(tasks_, [&](TChanTaskPtr& task) {
+        if (!task->Cancelled || task.get() == keep) return false;
+        taken.push_back(std::move(task));
+        return true;
+    });
+    return taken;
+}
+
 std::vector<TChanTaskPtr> TBBQueue::TakeAll() {
     std::vector<TChanTaskPtr> all(std::make_move_iterator(tasks_.begin()),
                                   std::make_move_iterator(tasks_.end()));

@@ -25,6 +25,9 @@ class TBBQueue {
     TChanTaskPtr Take(const TChanTask* task);
     // Marks the owner's tasks (those with the QID when one is given) as cancelled.
     void Cancel(const TBBOwner* owner, std::optional<int32_t> qid = std::nullopt);
+    // Takes out every task marked cancelled except keep (the one on the line, which its
+    // thread takes out itself), so that none waits for its turn holding its owner.
+    std::vector<TChanTaskPtr> TakeCancelled(const TChanTask* keep);
     // Empties the queue.
     std::vector<TChanTaskPtr> TakeAll();
 
