@@ -17,16 +17,20 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// An unfinished request is dropped after this much quiet: twenty characters, at least 50 ms.
+// An unfinished request is dropped after this much quiet: twenty characters, at least half a
+// second. Requests are cut by their length byte; the quiet only clears a broken one, and a
+// master sending byte by byte from a busy thread may pause that long.
 std::chrono::milliseconds QuietAt(int baud) {
-    return std::max<std::chrono::milliseconds>(50ms, std::chrono::milliseconds(200000 / baud));
+    return std::max<std::chrono::milliseconds>(500ms, std::chrono::milliseconds(200000 / baud));
 }
 
 }  // namespace
 
 TBBLine::TBBLine(const std::filesystem::path& port, TLineKind line, int baud,
                  TBBInstrument instrument, TExchangeHook hook)
-    : line_(line),
+    : path_(port),
+      baud_(baud),
+      line_(line),
       quiet_(QuietAt(baud)),
       instrument_(std::move(instrument)),
       hook_(std::move(hook)),
@@ -72,8 +76,25 @@ void TBBLine::Heard(std::span<const std::uint8_t> bytes, TClock::time_point now)
 
 void TBBLine::SendDue(TClock::time_point now) {
     while (!due_.empty() && due_.front().At <= now) {
-        WriteAll(port_.Get(), due_.front().Bytes);
+        WriteAll(port_.Get(), due_.front().Bytes, wake_.Get());
         due_.erase(due_.begin());
+    }
+}
+
+bool TBBLine::Reopen() {
+    port_ = TFd();
+    // What was heard and what was owed belong to the master that went.
+    cutter_.Quiet();
+    due_.clear();
+    for (;;) {
+        pollfd wake{wake_.Get(), POLLIN, 0};
+        if (::poll(&wake, 1, 100) != 0) return false;
+        try {
+            port_ = OpenRawPort(path_, baud_);
+            return true;
+        } catch (const std::exception&) {
+            // Not back yet.
+        }
     }
 }
 
@@ -86,11 +107,16 @@ void TBBLine::Loop() {
         if (fds[0].revents & POLLIN) {
             std::uint8_t buffer[512];
             ssize_t n = ::read(port_.Get(), buffer, sizeof buffer);
-            if (n > 0) Heard({buffer, static_cast<std::size_t>(n)}, now);
-        } else if (fds[0].revents & (POLLHUP | POLLERR)) {
-            // The far end is away; look again later unless told to stop.
-            pollfd wake{wake_.Get(), POLLIN, 0};
-            if (::poll(&wake, 1, 100) != 0) return;
+            if (n > 0) {
+                Heard({buffer, static_cast<std::size_t>(n)}, now);
+            } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+                // A hung-up terminal reads as readable with nothing (or an error) to read.
+                if (!Reopen()) return;
+                continue;
+            }
+        } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            if (!Reopen()) return;
+            continue;
         }
         if (cutter_.Pending() && now - lastHeard_ >= quiet_) cutter_.Quiet();
         SendDue(TClock::now());

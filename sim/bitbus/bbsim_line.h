@@ -1,7 +1,8 @@
 // Serves a BitBus instrument on a serial port (a virtual line's end or a pseudo-terminal)
 // on its own thread: cuts what it hears into requests by their length bytes (an unfinished
 // one is dropped when the line falls quiet), and sends the answers when they are due. A new
-// request cancels answers still waiting. Stops promptly when destroyed.
+// request cancels answers still waiting. After a hang-up (the line's end unplugged) it opens
+// the port again once the end is back. Stops promptly when destroyed.
 #pragma once
 
 #include <atomic>
@@ -55,7 +56,12 @@ class TBBLine {
     int NextTimeout() const;
     void Heard(std::span<const std::uint8_t> bytes, TClock::time_point now);
     void SendDue(TClock::time_point now);
+    // The far end hung up: closes the port and opens it again once it can, looking every
+    // 100 ms. False when told to stop meanwhile.
+    bool Reopen();
 
+    std::filesystem::path path_;
+    int baud_;
     TLineKind line_;
     std::chrono::milliseconds quiet_;
     std::mutex lock_;

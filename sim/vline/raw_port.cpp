@@ -41,15 +41,17 @@ TFd OpenRawPort(const std::filesystem::path& path, int baud) {
     return port;
 }
 
-bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
+bool WriteAll(int fd, std::span<const std::uint8_t> bytes, int stopFd) {
     std::size_t sent = 0;
     while (sent < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + sent, bytes.size() - sent);
         if (n > 0) {
             sent += static_cast<std::size_t>(n);
         } else if (n < 0 && errno == EAGAIN) {
-            pollfd out{fd, POLLOUT, 0};
-            ::poll(&out, 1, 10);
+            pollfd fds[] = {{fd, POLLOUT, 0}, {stopFd, POLLIN, 0}};
+            if (::poll(fds, stopFd < 0 ? 1 : 2, stopFd < 0 ? 10 : -1) < 0 && errno != EINTR)
+                return false;
+            if (fds[1].revents) return false;
         } else if (n < 0 && errno != EINTR) {
             return false;
         }

@@ -1,13 +1,17 @@
 // The instrument served on a real virtual line: a request written on one end, the answer
 // read on the other.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <stdexcept>
 #include <system_error>
 
-#include "bbsim_line.h"
 #include "bbsim_expect.h"
+#include "bbsim_line.h"
+#include "raw_port.h"
 #include "test_port.h"
 #include "virtual_line.h"
 
@@ -77,6 +81,34 @@ TEST_F(BBSimLine, StopsPromptlyWithAnAnswerPending) {
     auto start = std::chrono::steady_clock::now();
     instrument.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+}
+
+TEST_F(BBSimLine, ServesAgainAfterItsEndIsUnpluggedAndPluggedBack) {
+    TVirtualLine line(Options());
+    TBBLine instrument(line.Path(TEnd::B), TLineKind::RS232, 9600);
+    TTestPort master(line.Path(TEnd::A), B9600);
+    line.Unplug(TEnd::B);
+    line.Replug(TEnd::B);
+    // Requests sent before the instrument has the port again are lost: asked until answered.
+    const TBytes answer{0x00, 0x31, 0x32, 0x33, 0x34, 0x00};
+    TBytes heard;
+    auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (heard != answer && std::chrono::steady_clock::now() < deadline) {
+        master.Write(TBytes{0x00, 0x00, 0x03, 0x10, 0xED});
+        heard = master.Read(answer.size(), 2s);
+    }
+    EXPECT_EQ(heard, answer);
+}
+
+TEST(RawPortWrite, FullPortGivesUpWhenToldToStop) {
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_NONBLOCK | O_CLOEXEC), 0);
+    TFd in(ends[0]), out(ends[1]);
+    const TBytes chunk(4096, 0x55);
+    while (::write(out.Get(), chunk.data(), chunk.size()) > 0) {
+    }
+    TFd stop(::eventfd(1, EFD_CLOEXEC));
+    EXPECT_FALSE(WriteAll(out.Get(), chunk, stop.Get()));
 }
 
 TEST_F(BBSimLine, RefusesAPortItCannotServe) {
