@@ -107,6 +107,7 @@ void TBBComMasterChan::TImpl::ProcessOne() {
     double waitMs = 0;
     {
         std::lock_guard lock(QueueLock);
+        OnLine = nullptr;  // an exchange that ended in an exception left it set
         task = Queue.Front();
         if (!task) return;
         if (task->Cancelled) {
