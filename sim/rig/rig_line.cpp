@@ -41,7 +41,8 @@ void TRigLine::Answer(const TBytes& frame) {
     auto answer = service_.Serve(frame, clock_.Now(), devices_);
     if (!answer) return;
     if (answer->Delay.count() > 0 && !Pause(static_cast<int>(answer->Delay.count()))) return;
-    WriteAll(port_.Get(), answer->Bytes);  // a line gone takes the answer with it
+    // A line gone takes the answer with it; a full line gives up when the rig stops.
+    WriteAll(port_.Get(), answer->Bytes, wake_.Get());
 }
 
 bool TRigLine::Hear(TFrameCollector& collector, std::vector<TBytes>& frames) {
