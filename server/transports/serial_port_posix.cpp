@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "transports/serial_custom_speed.h"
 #include "transports/serial_termios.h"
 
 namespace trelon {
@@ -129,10 +130,19 @@ TPortStatus TSerialPort::Update(const char* operation, F change) {
 }
 
 TPortStatus TSerialPort::SetSpeed(int baud, bool hardwareFlow) {
+    bool standard = true;
     TPortStatus status = Update("set speed", [&](termios& t) {
         SetTermiosHardwareFlow(t, hardwareFlow);
-        return SetTermiosSpeed(t, baud);
+        standard = SetTermiosSpeed(t, baud);
+        return true;
     });
+    // A rate without a termios constant goes through termios2 on top of the flow setting.
+    if (status == TPortStatus::Ok && !standard && !IsCustomSpeed(baud)) {
+        error_ = "set speed: " + std::to_string(baud) + " baud not available";
+        status = TPortStatus::Failed;
+    } else if (status == TPortStatus::Ok && !standard && !SetCustomSpeed(fd_, baud)) {
+        status = Status("set speed");
+    }
     if (status == TPortStatus::Ok) baud_ = baud;
     return status;
 }

@@ -6,6 +6,12 @@ namespace {
 
 speed_t SpeedConstant(int baud) {
     switch (baud) {
+        case 110:
+            return B110;
+        case 300:
+            return B300;
+        case 600:
+            return B600;
         case 1200:
             return B1200;
         case 2400:

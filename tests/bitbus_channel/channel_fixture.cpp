@@ -1,0 +1,158 @@
+#include "channel_fixture.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "bb_exchange.h"
+
+namespace trelon::test {
+
+namespace {
+
+std::filesystem::path MakeTestDir() {
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    auto dir = std::filesystem::temp_directory_path() /
+               ("bbchan_" + std::to_string(::getpid()) + "_" + name);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+TLineOptions LineIn(const std::filesystem::path& dir) {
+    TLineOptions options;
+    options.Directory = dir;
+    return options;
+}
+
+}  // namespace
+
+void TFakeOwner::Report(const TChanTask& task, const TVariant& value, TBBResult result) {
+    std::lock_guard lock(mutex_);
+    reports_.push_back({task, value, result});
+    ++reportCount_;
+    cv_.notify_all();
+}
+
+void TFakeOwner::Settle(std::shared_ptr<TBBComMasterChan> channel) {
+    std::lock_guard lock(mutex_);
+    settles_.push_back(channel.get());
+    channel_ = std::move(channel);
+    cv_.notify_all();
+}
+
+std::shared_ptr<TBBComMasterChan> TFakeOwner::TakeChannel() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(channel_, nullptr);
+}
+
+std::optional<TFakeOwner::TReport> TFakeOwner::NextReport(std::chrono::milliseconds guard) {
+    std::unique_lock lock(mutex_);
+    if (!cv_.wait_for(lock, guard, [&] { return !reports_.empty(); })) return std::nullopt;
+    TReport r = std::move(reports_.front());
+    reports_.pop_front();
+    return r;
+}
+
+std::optional<TBBComMasterChan*> TFakeOwner::NextSettle(std::chrono::milliseconds guard) {
+    std::unique_lock lock(mutex_);
+    if (!cv_.wait_for(lock, guard, [&] { return !settles_.empty(); })) return std::nullopt;
+    TBBComMasterChan* c = settles_.front();
+    settles_.pop_front();
+    return c;
+}
+
+size_t TFakeOwner::ReportCount() {
+    std::lock_guard lock(mutex_);
+    return reportCount_;
+}
+
+TBBComMasterChan* TFakeOwner::Channel() {
+    std::lock_guard lock(mutex_);
+    return channel_.get();
+}
+
+void TFakeOwner::DropChannel() {
+    std::lock_guard lock(mutex_);
+    channel_.reset();
+}
+
+ChannelTest::ChannelTest() : dir_(MakeTestDir()), line_(LineIn(dir_)) {}
+
+ChannelTest::~ChannelTest() {
+    device_.Close();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+}
+
+std::shared_ptr<TBBComMasterChan> ChannelTest::OpenChannel(int lineType, int speed) {
+    std::string error;
+    auto channel = TBBComMasterChan::Create(PortA(), speed, lineType, &error);
+    EXPECT_TRUE(channel) << error;
+    return channel;
+}
+
+TChanTask ChannelTest::Task(TBBKind kind, int32_t parAddr, TVariant value) {
+    TChanTask task;
+    task.Owner = owner_;
+    task.Kind = kind;
+    task.BBAddr = 5;
+    task.ParAddr = parAddr;
+    task.Retries = 1;
+    task.Before = 3000;
+    task.Between = 200;
+    task.Value = std::move(value);
+    return task;
+}
+
+void ChannelTest::OpenDevice(int baud) {
+    ASSERT_TRUE(device_.Open(PortB())) << device_.Error();
+    ASSERT_EQ(device_.SetSpeed(baud, false), TPortStatus::Ok) << device_.Error();
+}
+
+TBytes ChannelTest::DeviceRead(size_t count) {
+    TBytes got;
+    auto deadline = TSerialPort::TClock::now() + kGuard;
+    while (got.size() < count) {
+        if (device_.WaitInput(deadline) != TPortStatus::Ok) break;
+        uint8_t buffer[256];
+        size_t n = 0;
+        if (device_.Read(std::span(buffer).first(std::min(sizeof buffer, count - got.size())),
+                         &n) != TPortStatus::Ok)
+            break;
+        got.insert(got.end(), buffer, buffer + n);
+    }
+    return got;
+}
+
+void ChannelTest::DeviceWrite(const TBytes& bytes) {
+    ASSERT_EQ(device_.WriteAll(bytes, TSerialPort::TClock::now() + kGuard), TPortStatus::Ok);
+    deviceWritten_ += bytes.size();
+}
+
+void ChannelTest::WaitDelivered() {
+    auto deadline = std::chrono::steady_clock::now() + kGuard;
+    while (line_.Counters(TDirection::BtoA).DeliveredBytes +
+                   line_.Counters(TDirection::BtoA).LostBytes <
+               deviceWritten_ &&
+           std::chrono::steady_clock::now() < deadline) {
+        line_.WaitFrame(TDirection::BtoA, std::chrono::milliseconds(50));
+    }
+}
+
+TBytes AddressedAnswer(uint8_t address, const TBytes& payload) {
+    TBytes out{address, uint8_t(payload.size() + 3), 0};
+    for (uint8_t b : payload) out.push_back(b);
+    out.push_back(TBBExchange::Checksum(std::span(out).subspan(1)));
+    return out;
+}
+
+TBytes Text(const std::string& text) {
+    TBytes bytes(text.begin(), text.end());
+    bytes.push_back(0);
+    return bytes;
+}
+
+}  // namespace trelon::test
