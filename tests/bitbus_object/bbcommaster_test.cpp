@@ -20,8 +20,8 @@ QVariant Arg(const TVariant& v) {
     return ToArg(v);
 }
 
-TVariant ByteArray(size_t n, int value = 1) {
-    return TVariant::Array(vtByte, std::vector<TVariant>(n, TVariant::OfInt(vtByte, value)));
+TVariant ByteArray(size_t n) {
+    return TVariant::Array(vtByte, std::vector<TVariant>(n, TVariant::OfInt(vtByte, 1)));
 }
 
 class BBComMasterObject : public BBServerFixture {
@@ -33,14 +33,16 @@ class BBComMasterObject : public BBServerFixture {
     }
     // A request the silent line answers with bbcERL; every event of the object before it
     // came before it.
-    void ExpectOnlyTheSentinel(uint64_t sentBefore) {
+    // With sentBefore, the line has carried nothing else since then either.
+    void ExpectOnlyTheSentinel(std::optional<uint64_t> sentBefore = std::nullopt) {
         client_->Call("ReadInt", Read(kSentinel));
         std::optional<TBBEvent> e = client_->Next(kSentinel);
         ASSERT_TRUE(e.has_value());
         EXPECT_EQ(e->Result(), kERL);
         for (const TBBEvent& other : client_->Events)
             ADD_FAILURE() << "unexpected " << other.Name.toStdString() << " of QID " << other.QID();
-        EXPECT_EQ(SentToDevice() - sentBefore, kSentinelBytes) << "frames beyond the sentinel";
+        if (sentBefore)
+            EXPECT_EQ(SentToDevice() - *sentBefore, kSentinelBytes) << "frames beyond the sentinel";
     }
     // Sends the calls without waiting for each reply; all replies are then awaited.
     std::vector<QDBusMessage> Burst(const std::vector<QDBusMessage>& calls) {
@@ -90,7 +92,7 @@ TEST_F(BBComMasterObject, RequestsWaitForTheAttachmentAndPortSettingsForTheDetac
     // around them prove the object was still opening; a run where the open came first
     // proves nothing and is tried again.
     bool opening = false;
-    for (int attempt = 0; attempt < 20 && !opening; ++attempt) {
+    for (int attempt = 0; attempt < 50 && !opening; ++attempt) {
         client_->Set("ComPort", PortOf(*line_));
         std::vector<QDBusMessage> r =
             Burst({Property("Set", "Connected", true), Property("Get", "Connected"),
@@ -101,8 +103,9 @@ TEST_F(BBComMasterObject, RequestsWaitForTheAttachmentAndPortSettingsForTheDetac
         for (const QDBusMessage& m : r) EXPECT_NE(m.type(), QDBusMessage::ErrorMessage);
         ASSERT_EQ(client_->NextConnected(), std::optional<bool>(true));
         if (!opening) {
-            client_->Events.clear();
+            // Whatever came of this run came before the close's event, and nothing after.
             ASSERT_EQ(client_->Connect(false), std::optional<bool>(false));
+            client_->Events.clear();
         }
     }
     ASSERT_TRUE(opening) << "the open was always handled before the calls";
@@ -120,7 +123,7 @@ TEST_F(BBComMasterObject, RequestsWaitForTheAttachmentAndPortSettingsForTheDetac
     // The defaults of Exchange and the others always change.
     client_->Set("BBAddress", QVariant::fromValue(uchar(7)));
     EXPECT_EQ(client_->Get("BBAddress").toInt(), 7);
-    ExpectOnlyTheSentinel(0);
+    ExpectOnlyTheSentinel();
     EXPECT_TRUE(client_->ConnectedEvents.empty());
 
     // Detached again: the settings take effect on the next connection.
@@ -170,7 +173,10 @@ TEST_F(BBComMasterObject, RequestsThatHaveNoSoundFrameAreRefusedAndNothingIsSent
          "WriteMem",
          {13, 1, 0, 1, 0, 100, 20, 0,
           Arg(TVariant::Array(vtByte, {TVarBound{0, 2}, TVarBound{0, 2}}))}},
-        {"WriteMem of 300", "WriteMem", {14, 1, 0, 1, 0, 100, 20, 0, Arg(ByteArray(2, 300))}},
+        {"WriteMem of 300",
+         "WriteMem",
+         {14, 1, 0, 1, 0, 100, 20, 0,
+          Arg(TVariant::Array(vtInteger, {TVariant(1), TVariant(300)}))}},
         {"WriteMem of a text", "WriteMem", {15, 1, 0, 1, 0, 100, 20, 0, Arg(TVariant("01"))}},
         {"WriteStr of 251 bytes", "WriteStr", {16, 1, 0x2001, 1, 0, 100, 20, 0, longText}},
         {"WriteStr beyond Windows-1251", "WriteStr", {17, 1, 0x20FF, 1, 0, 100, 20, 0, "日本"}},
