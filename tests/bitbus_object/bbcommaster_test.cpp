@@ -208,6 +208,39 @@ TEST_F(BBComMasterObject, RequestsThatHaveNoSoundFrameAreRefusedAndNothingIsSent
     ExpectOnlyTheSentinel(0);
 }
 
+TEST_F(BBComMasterObject, InitAndReadArchivSendTheirBodiesWithTheObjectsSettings) {
+    ASSERT_TRUE(Attach(*client_, *line_));
+    client_->Set("Before", 100);
+    client_->Set("Betweens", 0);
+    struct {
+        const char* Method;
+        QVariantList Args;
+        std::vector<uint8_t> Sent;  // RS-232: 0, 0, then the frame
+    } cases[] = {
+        {"Init", {31}, {0, 0, 4, 0x45, 0x00, 0xBF}},
+        {"ReadArchiv",
+         {32, 1, 0x1234u, Arg(TVariant::Array(vtInteger, {TVariant(4), TVariant(2)}))},
+         {0, 0, 12, 24, 0x12, 0x34, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0, 0xCE}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Method);
+        client_->Call(c.Method, c.Args);
+        std::vector<uint8_t> sent;
+        while (sent.size() < c.Sent.size()) {
+            auto frame = line_->WaitFrame(TDirection::AtoB, std::chrono::seconds(20));
+            ASSERT_TRUE(frame.has_value()) << "sent so far: " << sent.size();
+            sent.insert(sent.end(), frame->Bytes.begin(), frame->Bytes.end());
+        }
+        EXPECT_EQ(sent, c.Sent);
+        // Nothing answers: after its one attempt the result comes as OnExchange.
+        std::optional<TBBEvent> e = client_->Next(c.Args[0].toInt());
+        ASSERT_TRUE(e.has_value());
+        EXPECT_EQ(e->Name, "OnExchange");
+        EXPECT_EQ(e->Result(), kERL);
+        EXPECT_EQ(e->Bytes().Size(), 0u);
+    }
+}
+
 TEST_F(BBComMasterObject, ReleasedWhileOpeningTheChannelIsFreed) {
     // The object goes with its open still pending; the factory resolves the channel it got
     // and frees it, so the port can be opened again at another speed.
