@@ -41,8 +41,9 @@ class BBComMasterObject : public BBServerFixture {
         EXPECT_EQ(e->Result(), kERL);
         for (const TBBEvent& other : client_->Events)
             ADD_FAILURE() << "unexpected " << other.Name.toStdString() << " of QID " << other.QID();
-        if (sentBefore)
+        if (sentBefore) {
             EXPECT_EQ(SentToDevice() - *sentBefore, kSentinelBytes) << "frames beyond the sentinel";
+        }
     }
     // Sends the calls without waiting for each reply; all replies are then awaited.
     std::vector<QDBusMessage> Burst(const std::vector<QDBusMessage>& calls) {
@@ -126,8 +127,25 @@ TEST_F(BBComMasterObject, RequestsWaitForTheAttachmentAndPortSettingsForTheDetac
     ExpectOnlyTheSentinel();
     EXPECT_TRUE(client_->ConnectedEvents.empty());
 
+    // Closing: ignored as well. Another object keeps the channel, so a request queued on it
+    // by mistake would be performed; its event would come before the other object's.
+    TBBClient keeper(bus_->Connect("keeper"));
+    ASSERT_TRUE(Attach(keeper, *line_));
+    bool closing = false;
+    for (int attempt = 0; attempt < 50 && !closing; ++attempt) {
+        std::vector<QDBusMessage> r =
+            Burst({Property("Set", "Connected", false), Method("ReadInt", Read(5)),
+                   Property("Get", "Connected")});
+        closing = r[2].arguments().value(0).value<QDBusVariant>().variant().toBool();
+        ASSERT_EQ(client_->NextConnected(), std::optional<bool>(false));
+        if (!closing) ASSERT_EQ(client_->Connect(true), std::optional<bool>(true));
+    }
+    ASSERT_TRUE(closing) << "the close was always handled before the calls";
+    keeper.Call("ReadInt", Read(6));
+    ASSERT_TRUE(keeper.Next(6).has_value());
+    EXPECT_TRUE(client_->Events.empty()) << "an event of a request made while closing";
+
     // Detached again: the settings take effect on the next connection.
-    ASSERT_EQ(client_->Connect(false), std::optional<bool>(false));
     EXPECT_FALSE(client_->Get("Connected").toBool());
     client_->Set("Connected", false);
     auto other = MakeLine("other", "otherDevice");
