@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,23 @@
 #include "bb_task.h"
 #include "transports/serial_port.h"
 #include "virtual_line.h"
+
+namespace trelon {
+
+// Values in failure messages: type code and text (arrays by their type and length).
+inline void PrintTo(const TVariant& value, std::ostream* os) {
+    *os << "type " << value.Type() << " ";
+    if (value.IsArray())
+        *os << "array of " << (value.Bounds().empty() ? 0 : value.Bounds()[0].Count);
+    else
+        try {
+            *os << '"' << value.ToText() << '"';
+        } catch (const EVariantError&) {
+            *os << "(no text)";
+        }
+}
+
+}  // namespace trelon
 
 namespace trelon::test {
 

@@ -99,5 +99,75 @@ INSTANTIATE_TEST_SUITE_P(Lines, EnvelopeTest,
                                                          Bytes({1, 2, 0})}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+TBytes Answer(uint8_t address, const std::string& text) {
+    return AddressedAnswer(address, Text(text));
+}
+
+TEST_F(ChannelTest, InitialisationIsSentTwiceAndEndsWithTheFinishedTextFromAddressZero) {
+    OpenDevice();
+    auto channel = OpenChannel(bbcRS485);
+    ASSERT_TRUE(channel);
+    const TBytes init{5, 4, 0x45, 0x00, 0xBF};
+    channel->AddRequest(Task(bkRun, 0x4500));
+    ASSERT_EQ(DeviceRead(init.size()), init);
+    DeviceWrite(Answer(5, "Initializing..."));
+    ASSERT_EQ(DeviceRead(init.size()), init);
+    DeviceWrite(Answer(5, "Initializing..."));
+    WaitDelivered();
+    // The end comes from address 0, later than the request's own wait for an answer.
+    DeviceWrite(Answer(0, "Initialization finished"));
+    auto report = owner_->NextReport();
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->Result, bbcOK);
+    EXPECT_EQ(report->Task.ParAddr, 0x4500);
+}
+
+TEST_F(ChannelTest, ClosingEndsTheLongWaitOfAnInitialisationAtOnce) {
+    OpenDevice();
+    auto channel = OpenChannel(bbcRS232);
+    ASSERT_TRUE(channel);
+    const TBytes init{0, 0, 4, 0x45, 0x00, 0xBF};
+    TChanTask task = Task(bkRun, 0x4500);
+    task.Between = 50;
+    channel->AddRequest(task);
+    TBytes reply{0};
+    for (uint8_t b : Text("Initializing...")) reply.push_back(b);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(DeviceRead(init.size()), init);
+        DeviceWrite(reply);
+    }
+    WaitDelivered();
+    // The channel now waits up to 40 s for the end.
+    auto start = std::chrono::steady_clock::now();
+    channel.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_EQ(owner_->ReportCount(), 0u);
+}
+
+TEST_F(ChannelTest, OneShotRequestIsServedWhilePeriodicOneWaitsForItsTime) {
+    OpenDevice();
+    auto channel = OpenChannel(bbcRS422);
+    ASSERT_TRUE(channel);
+    TChanTask periodic = Task(bkReadInt, 0x11FF);
+    periodic.Period = 600'000;
+    periodic.QID = 1;
+    channel->AddRequest(periodic);
+    ASSERT_EQ(DeviceRead(4), (TBytes{5, 3, 0x11, 0xEE}));
+    DeviceWrite(Answer(5, "1"));
+    auto report = owner_->NextReport();
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->Task.QID, 1);
+    // Its next run is ten minutes away; a one-shot request goes first at once.
+    TChanTask now = Task(bkReadInt, 0x12FF);
+    now.QID = 2;
+    channel->AddRequest(now);
+    ASSERT_EQ(DeviceRead(4), (TBytes{5, 3, 0x12, 0xEF}));
+    DeviceWrite(Answer(5, "2"));
+    report = owner_->NextReport();
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->Task.QID, 2);
+    EXPECT_EQ(report->Value, TVariant(int32_t{2}));
+}
+
 }  // namespace
 }  // namespace trelon::test
