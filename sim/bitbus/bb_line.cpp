@@ -9,7 +9,7 @@
 #include <optional>
 #include <system_error>
 
-#include "bb_port.h"
+#include "raw_port.h"
 
 namespace trelon::bbsim {
 

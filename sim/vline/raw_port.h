@@ -1,4 +1,4 @@
-// The instrument's end of a serial line: opened raw, non-blocking, at a speed.
+// A simulated device's end of a serial line: opened raw, non-blocking, at a speed.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +7,7 @@
 
 #include "unique_fd.h"
 
-namespace trelon::bbsim {
+namespace trelon {
 
 // Throws std::system_error when the port cannot be opened or set, std::invalid_argument for
 // a speed termios does not have.
@@ -15,4 +15,4 @@ TFd OpenRawPort(const std::filesystem::path& path, int baud);
 // Writes every byte, waiting while the port is full; false when the port has gone.
 bool WriteAll(int fd, std::span<const std::uint8_t> bytes);
 
-}  // namespace trelon::bbsim
+}  // namespace trelon

@@ -1,4 +1,4 @@
-#include "bb_port.h"
+#include "raw_port.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,7 +11,7 @@
 #include <system_error>
 #include <utility>
 
-namespace trelon::bbsim {
+namespace trelon {
 
 namespace {
 
@@ -57,4 +57,4 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
     return true;
 }
 
-}  // namespace trelon::bbsim
+}  // namespace trelon
