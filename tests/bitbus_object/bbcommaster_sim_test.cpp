@@ -42,6 +42,10 @@ struct TLine {
     TLineKind Kind;
     int Address;
 };
+void PrintTo(const TLine& line, std::ostream* os) {
+    *os << line.Name;
+}
+
 const TLine kRs232{"RS232", 0, TLineKind::RS232, 1};
 const TLine kRs485{"RS485", 2, TLineKind::RS485, kRs485Address};
 
