@@ -291,6 +291,18 @@ TEST_F(BBComMasterSim232, ARequestOnTheLineWhenItsObjectIsReleasedGetsNoEvent) {
     EXPECT_TRUE(client_->Events.empty()) << client_->Events.front().Name.toStdString();
 }
 
+TEST_F(BBComMasterSim232, TheServerEndsInOrderWithObjectsAttachedAndRequestsQueued) {
+    TBBClient second(bus_->Connect("second"));
+    second.Set("ComPort", PortOf(*line_));
+    second.Set("Connected", true);  // still opening when the end comes, perhaps
+    client_->Call("ReadInt", Args(1, 1, 0x10FF, 50));
+    ASSERT_EQ(Result(*client_, 1).Result(), kOK);
+    server_.terminate();
+    ASSERT_TRUE(server_.waitForFinished(20000));
+    EXPECT_EQ(server_.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(server_.exitCode(), 0);
+}
+
 TEST_F(BBComMasterSim485, InitAnswersWithOnExchangeAndItsLateEndIsNoAnswerToWhatFollows) {
     instrument_->Edit([](TBBInstrument& i) { i.Knobs().InitDelay = 2000ms; });
     client_->Call("Init", {1});
