@@ -2,6 +2,8 @@
 // line type, retries, broken and late answers, withdrawal mid-exchange, a lost port.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "bb_exchange.h"
 #include "channel_fixture.h"
 
@@ -18,6 +20,10 @@ struct TEnvelopeCase {
     TBytes Answer;   // as the instrument sends it
     TVariant Expected;
 };
+
+void PrintTo(const TEnvelopeCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 class EnvelopeTest : public ChannelTest, public ::testing::WithParamInterface<TEnvelopeCase> {};
 
@@ -103,23 +109,30 @@ TBytes Answer(uint8_t address, const std::string& text) {
     return AddressedAnswer(address, Text(text));
 }
 
-TEST_F(ChannelTest, InitialisationIsSentTwiceAndEndsWithTheFinishedTextFromAddressZero) {
+TEST_F(ChannelTest, InitialisationIsSentTwiceAndEndsWithTheFinishedText) {
     OpenDevice();
     auto channel = OpenChannel(bbcRS485);
     ASSERT_TRUE(channel);
-    const TBytes init{5, 4, 0x45, 0x00, 0xBF};
-    channel->AddRequest(Task(bkRun, 0x4500));
-    ASSERT_EQ(DeviceRead(init.size()), init);
-    DeviceWrite(Answer(5, "Initializing..."));
-    ASSERT_EQ(DeviceRead(init.size()), init);
-    DeviceWrite(Answer(5, "Initializing..."));
-    WaitDelivered();
-    // The end comes from address 0, later than the request's own wait for an answer.
-    DeviceWrite(Answer(0, "Initialization finished"));
-    auto report = owner_->NextReport();
-    ASSERT_TRUE(report);
-    EXPECT_EQ(report->Result, bbcOK);
-    EXPECT_EQ(report->Task.ParAddr, 0x4500);
+    struct TCase {
+        int32_t ParAddr;
+        TBytes Request;
+        uint8_t EndFrom;  // 0x4500 ends from address 0, 0x5400 from the instrument
+    };
+    for (const TCase& c :
+         {TCase{0x4500, {5, 4, 0x45, 0x00, 0xBF}, 0}, TCase{0x5400, {5, 4, 0x54, 0x00, 0xB0}, 5}}) {
+        channel->AddRequest(Task(bkRun, c.ParAddr));
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(DeviceRead(c.Request.size()), c.Request);
+            DeviceWrite(Answer(5, "Initializing..."));
+        }
+        WaitDelivered();
+        // The channel now waits up to 40 s for the end.
+        DeviceWrite(Answer(c.EndFrom, "Initialization finished"));
+        auto report = owner_->NextReport();
+        ASSERT_TRUE(report);
+        EXPECT_EQ(report->Result, bbcOK);
+        EXPECT_EQ(report->Task.ParAddr, c.ParAddr);
+    }
 }
 
 TEST_F(ChannelTest, ClosingEndsTheLongWaitOfAnInitialisationAtOnce) {
@@ -167,6 +180,30 @@ TEST_F(ChannelTest, OneShotRequestIsServedWhilePeriodicOneWaitsForItsTime) {
     ASSERT_TRUE(report);
     EXPECT_EQ(report->Task.QID, 2);
     EXPECT_EQ(report->Value, TVariant(int32_t{2}));
+}
+
+TEST_F(ChannelTest, PeriodicRequestRunsAgainOnItsGrid) {
+    OpenDevice();
+    auto channel = OpenChannel(bbcRS422);
+    ASSERT_TRUE(channel);
+    TChanTask periodic = Task(bkReadInt, 0x11FF);
+    periodic.Period = 200;
+    channel->AddRequest(periodic);
+    std::vector<double> runs;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(DeviceRead(4), (TBytes{5, 3, 0x11, 0xEE}));
+        DeviceWrite(Answer(5, std::to_string(i)));
+        auto report = owner_->NextReport();
+        ASSERT_TRUE(report);
+        EXPECT_EQ(report->Value, TVariant(int32_t(i)));
+        runs.push_back(report->Task.DueTime);
+    }
+    channel->CancelOwnerTasks(owner_.get());
+    for (size_t i = 1; i < runs.size(); ++i) {
+        double periods = (runs[i] - runs[i - 1]) * 86'400'000 / 200;
+        EXPECT_GE(periods, 0.999);
+        EXPECT_NEAR(periods, std::round(periods), 1e-3) << "off the grid";
+    }
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace {
 
 const TBBWaits kWaits{3000, 100, 300};
 
-class LineTest : public ChannelTest {
+class BBLineTest : public ChannelTest {
   protected:
     // Sends one byte (which also throws away what came before) and takes it off the line.
     void Poke(TBBLine& bbLine) {
@@ -23,7 +23,7 @@ class LineTest : public ChannelTest {
     }
 };
 
-TEST_F(LineTest, BrokenAddressedAnswersFail) {
+TEST_F(BBLineTest, BrokenAddressedAnswersFail) {
     OpenDevice();
     TBBLine bbLine(PortA(), 9600, false);
     ASSERT_TRUE(bbLine.Open(nullptr));
@@ -57,7 +57,7 @@ TEST_F(LineTest, BrokenAddressedAnswersFail) {
     }
 }
 
-TEST_F(LineTest, AfterElevenMissedAnswersEveryFurtherMissReopensThePort) {
+TEST_F(BBLineTest, AfterElevenMissedAnswersEveryFurtherMissReopensThePort) {
     OpenDevice();
     TBBLine bbLine(PortA(), 9600, false);
     ASSERT_TRUE(bbLine.Open(nullptr));
@@ -74,7 +74,7 @@ TEST_F(LineTest, AfterElevenMissedAnswersEveryFurtherMissReopensThePort) {
     EXPECT_EQ(bbLine.Reopens(), 2);
 }
 
-TEST_F(LineTest, BurstMeasureIsCappedAndALongBurstArrivesWhole) {
+TEST_F(BBLineTest, BurstMeasureIsCappedAndALongBurstArrivesWhole) {
     line_.Paced(false);
     OpenDevice();
     TBBLine bbLine(PortA(), 9600, false);
@@ -98,7 +98,7 @@ void KeepDebugLine(std::string text) {
     gDebugLines.push_back(std::move(text));
 }
 
-TEST_F(LineTest, PortWithoutRtsSendsWithoutDirectionControlAndSaysSoOnce) {
+TEST_F(BBLineTest, PortWithoutRtsSendsWithoutDirectionControlAndSaysSoOnce) {
     OpenDevice();
     SetDebugSink(&KeepDebugLine);
     {

@@ -103,7 +103,17 @@ void TBBComMasterChan::TImpl::ProcessOne() {
             dropped = Queue.Take(task);
             return;
         }
-        if (task->Period > 0) waitMs = (task->DueTime - NowDateTime()) * kMsPerDay;
+        if (task->Period > 0) {
+            double now = NowDateTime();
+            waitMs = (task->DueTime - now) * kMsPerDay;
+            // Further away than one period (a millisecond of rounding aside): the local
+            // clock was set back. The grid starts again now instead of after the jump; the
+            // task stays first, its due time only got earlier.
+            if (waitMs > task->Period + 1.0) {
+                task->DueTime = now;
+                waitMs = 0;
+            }
+        }
     }
     if (std::llround(waitMs) > 0) {
         // Only the front is looked at; a request queued meanwhile wakes the loop early.

@@ -138,16 +138,19 @@ TBBComFactory::~TBBComFactory() {
 
 void TBBComFactory::OpenChannel(std::shared_ptr<TBBOwner> owner, const std::string& portName,
                                 int lineType, int speed) {
+    if (!owner) return;  // nobody to answer
     impl_->Post({TOrderKind::Open, std::move(owner), portName, lineType, speed, nullptr});
 }
 
 void TBBComFactory::CloseChannel(std::shared_ptr<TBBOwner> owner,
                                  std::shared_ptr<TBBComMasterChan> channel) {
+    if (!owner) return;  // nobody to answer
     if (channel) channel->CancelOwnerTasks(owner.get());
     impl_->Post({TOrderKind::Close, std::move(owner), {}, 0, 0, std::move(channel)});
 }
 
 void TBBComFactory::ReleaseChannel(std::shared_ptr<TBBOwner> owner) {
+    if (!owner) return;  // nobody to answer
     impl_->Post({TOrderKind::Release, std::move(owner), {}, 0, 0, nullptr});
 }
 

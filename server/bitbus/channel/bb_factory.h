@@ -26,10 +26,9 @@ class TBBComFactory {
     // cancelled its tasks on the channel it holds, if any): queued behind any order of the
     // owner still pending; then TakeChannel, CancelOwnerTasks on it, RefCount down, no
     // event.
-    void OpenChannel(std::shared_ptr<TBBOwner> owner, const std::string& portName,
-                     int lineType, int speed);
-    void CloseChannel(std::shared_ptr<TBBOwner> owner,
-                      std::shared_ptr<TBBComMasterChan> channel);
+    void OpenChannel(std::shared_ptr<TBBOwner> owner, const std::string& portName, int lineType,
+                     int speed);
+    void CloseChannel(std::shared_ptr<TBBOwner> owner, std::shared_ptr<TBBComMasterChan> channel);
     void ReleaseChannel(std::shared_ptr<TBBOwner> owner);
 
     // Waits until every order queued so far has been handled (tests and shutdown).

@@ -37,8 +37,8 @@ struct TChanTask {
     int32_t ParAddr = 0;  // parameter, memory or command address; Exchange 0, Init 0x4500
     int32_t Retries = 1;  // attempts per run (0 is taken as 1)
     int32_t RetriesLeft = 1;
-    int32_t Period = 0;   // ms; 0 for a one-shot request
-    double DueTime = 0;   // days (TDateTime); the next run of a periodic request
+    int32_t Period = 0;    // ms; 0 for a one-shot request
+    double DueTime = 0;    // days (TDateTime); the next run of a periodic request
     int32_t Before = 500;  // ms to the first answer byte
     int32_t Between = 70;  // ms of silence allowed between answer bytes
     int32_t Betweens = bbcBigBetween;
