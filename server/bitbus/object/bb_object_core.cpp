@@ -88,13 +88,13 @@ void TBBObjectCore::Report(const TChanTask& task, const TVariant& value, TBBResu
 void TBBObjectCore::Settle(std::shared_ptr<TBBComMasterChan> channel) {
     std::lock_guard lock(PropsLock);
     Busy = false;
-    Channel = std::move(channel);
-    events_->Fire(QStringLiteral("OnChangeConnected"), {Channel != nullptr});
+    channel_ = channel;
+    events_->Fire(QStringLiteral("OnChangeConnected"), {channel != nullptr});
 }
 
 std::shared_ptr<TBBComMasterChan> TBBObjectCore::TakeChannel() {
     std::lock_guard lock(PropsLock);
-    return std::exchange(Channel, nullptr);
+    return std::exchange(channel_, {}).lock();
 }
 
 }  // namespace trelon

@@ -16,10 +16,11 @@ class TBBObjectCore : public TBBOwner {
   public:
     explicit TBBObjectCore(std::shared_ptr<TBusEventSink> events) : events_(std::move(events)) {}
 
-    // Guards Busy and Channel and the object's properties.
+    // Guards Busy and the channel and the object's properties.
     TOrderedMutex PropsLock{TLockLevel::ObjectProperties};
     bool Busy = false;  // an open or close order is pending in the factory
-    std::shared_ptr<TBBComMasterChan> Channel;
+    // The channel attached to, none when detached. Under PropsLock.
+    std::shared_ptr<TBBComMasterChan> Channel() const { return channel_.lock(); }
 
     // Channel thread: the result event of the task's kind.
     void Report(const TChanTask& task, const TVariant& value, TBBResult result) override;
@@ -32,6 +33,9 @@ class TBBObjectCore : public TBBOwner {
 
   private:
     std::shared_ptr<TBusEventSink> events_;
+    // Not owned: the factory holds the last reference to a channel, so that its thread is
+    // never ended from a thread of its own (the last task of this owner may be freed there).
+    std::weak_ptr<TBBComMasterChan> channel_;
 };
 
 }  // namespace trelon

@@ -47,7 +47,7 @@ TBBComMaster::TBBComMaster(const TBusObjectInit& init, std::shared_ptr<TBBComFac
 TBBComMaster::~TBBComMaster() {
     std::lock_guard lock(core_->PropsLock);
     Events()->Detach();  // waits for an event being fired; none after
-    if (core_->Channel) core_->Channel->CancelOwnerTasks(core_.get());
+    if (auto channel = core_->Channel()) channel->CancelOwnerTasks(core_.get());
     factory_->ReleaseChannel(core_);
 }
 
@@ -62,7 +62,7 @@ void TBBComMaster::AddProperties() {
             },
             [this, put](const QVariant& v) {
                 std::lock_guard lock(core_->PropsLock);
-                if (!core_->Busy && !core_->Channel) put(v);
+                if (!core_->Busy && !core_->Channel()) put(v);
             });
     };
     portProp(
@@ -80,7 +80,7 @@ void TBBComMaster::AddProperties() {
         [this](const QVariant& v) {
             RequireRange("LinkType", v.toInt(), bbcRS232, bbcRS485);
             std::lock_guard lock(core_->PropsLock);
-            if (!core_->Busy && !core_->Channel) linkType_ = v.toInt();
+            if (!core_->Busy && !core_->Channel()) linkType_ = v.toInt();
         });
     // Defaults of Exchange, Init and ReadArchiv: always taken, for requests queued after.
     auto defaultProp = [this](const char* name, int TBBComMaster::*field, int min, int max) {
@@ -105,7 +105,7 @@ void TBBComMaster::AddProperties() {
         kIface, "Connected",
         [this] {
             std::lock_guard lock(core_->PropsLock);
-            return QVariant(core_->Channel != nullptr);
+            return QVariant(core_->Channel() != nullptr);
         },
         [this](const QVariant& v) { SetConnected(v.toBool()); });
 }
@@ -156,11 +156,11 @@ void TBBComMaster::AddRequests() {
     });
     AddMethod(kIface, "FreeTask", [this](TBusCall& c) {
         std::lock_guard lock(core_->PropsLock);
-        if (core_->Channel) core_->Channel->CancelOwnerQID(core_.get(), c.Int(0));
+        if (auto channel = core_->Channel()) channel->CancelOwnerQID(core_.get(), c.Int(0));
     });
     AddMethod(kIface, "FreeAllTasks", [this](TBusCall&) {
         std::lock_guard lock(core_->PropsLock);
-        if (core_->Channel) core_->Channel->CancelOwnerTasks(core_.get());
+        if (auto channel = core_->Channel()) channel->CancelOwnerTasks(core_.get());
     });
 }
 
@@ -183,21 +183,23 @@ TChanTask TBBComMaster::ObjectExchange(int32_t qid, int32_t period, TVariant bod
 
 void TBBComMaster::Queue(TChanTask task) {
     std::lock_guard lock(core_->PropsLock);
-    if (core_->Busy || !core_->Channel) return;  // not attached: ignored, no event
+    std::shared_ptr<TBBComMasterChan> channel = core_->Channel();
+    if (core_->Busy || !channel) return;  // not attached: ignored, no event
     task.Owner = core_;
     // A request the channel cannot frame is refused here, with the reason.
-    core_->Channel->AddRequest(std::move(task));
+    channel->AddRequest(std::move(task));
 }
 
 void TBBComMaster::SetConnected(bool on) {
     std::lock_guard lock(core_->PropsLock);
     if (core_->Busy) return;
-    if (on && !core_->Channel) {
+    std::shared_ptr<TBBComMasterChan> channel = core_->Channel();
+    if (on && !channel) {
         core_->Busy = true;
         factory_->OpenChannel(core_, comPort_, linkType_, comSpeed_);
-    } else if (!on && core_->Channel) {
+    } else if (!on && channel) {
         core_->Busy = true;
-        factory_->CloseChannel(core_, core_->Channel);
+        factory_->CloseChannel(core_, std::move(channel));
     }
 }
 
