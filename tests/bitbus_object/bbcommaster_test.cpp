@@ -1,8 +1,5 @@
 // BBComMaster over the bus with nothing on the far end of its line: its defaults, what it
-// ignores in each state, and the requests it refuses.
-#include <QDBusPendingCall>
-#include <QDBusPendingReply>
-#include <QDBusVariant>
+// ignores while detached and attached, and the requests it refuses.
 #include <cmath>
 #include <limits>
 
@@ -11,7 +8,6 @@
 namespace trelon::test {
 namespace {
 
-const QString kIface = QStringLiteral("TrelonSrv.IBBComMaster");
 constexpr int kSentinel = 999;
 // ReadInt of parameter 0x10 without index: 0, 0, then the frame 3, 0x10, 0xED.
 constexpr uint64_t kSentinelBytes = 5;
@@ -32,8 +28,7 @@ class BBComMasterObject : public BBServerFixture {
         return {qid, 1, parAddr, 1, 0, 100, 20, 0};
     }
     // A request the silent line answers with bbcERL; every event of the object before it
-    // came before it.
-    // With sentBefore, the line has carried nothing else since then either.
+    // came before it. With sentBefore, the line has carried nothing else since then either.
     void ExpectOnlyTheSentinel(std::optional<uint64_t> sentBefore = std::nullopt) {
         client_->Call("ReadInt", Read(kSentinel));
         std::optional<TBBEvent> e = client_->Next(kSentinel);
@@ -44,31 +39,6 @@ class BBComMasterObject : public BBServerFixture {
         if (sentBefore) {
             EXPECT_EQ(SentToDevice() - *sentBefore, kSentinelBytes) << "frames beyond the sentinel";
         }
-    }
-    // Sends the calls without waiting for each reply; all replies are then awaited.
-    std::vector<QDBusMessage> Burst(const std::vector<QDBusMessage>& calls) {
-        std::vector<QDBusPendingCall> pending;
-        for (const QDBusMessage& m : calls) pending.push_back(client_->Object().Bus().asyncCall(m));
-        std::vector<QDBusMessage> replies;
-        for (QDBusPendingCall& p : pending) {
-            p.waitForFinished();
-            replies.push_back(p.reply());
-        }
-        return replies;
-    }
-    QDBusMessage Method(const char* name, const QVariantList& args) {
-        QDBusMessage m = QDBusMessage::createMethodCall(kServerName, client_->Object().Path(),
-                                                        kIface, QLatin1String(name));
-        m.setArguments(args);
-        return m;
-    }
-    QDBusMessage Property(const char* member, const char* name, const QVariant& value = {}) {
-        QDBusMessage m = QDBusMessage::createMethodCall(kServerName, client_->Object().Path(),
-                                                        "org.freedesktop.DBus.Properties", member);
-        QVariantList args{kIface, QLatin1String(name)};
-        if (value.isValid()) args << QVariant::fromValue(QDBusVariant(value));
-        m.setArguments(args);
-        return m;
     }
 };
 
@@ -89,28 +59,8 @@ TEST_F(BBComMasterObject, RequestsWaitForTheAttachmentAndPortSettingsForTheDetac
     client_->Call("ReadInt", Read(1));
     client_->Call("Init", {2});
     client_->Call("FreeAllTasks", {});
-    // Opening: the calls made between Connected and its event are ignored too. The getters
-    // around them prove the object was still opening; a run where the open came first
-    // proves nothing and is tried again.
-    bool opening = false;
-    for (int attempt = 0; attempt < 50 && !opening; ++attempt) {
-        client_->Set("ComPort", PortOf(*line_));
-        std::vector<QDBusMessage> r =
-            Burst({Property("Set", "Connected", true), Property("Get", "Connected"),
-                   Method("ReadInt", Read(3)), Property("Set", "ComPort", "/dev/ttyS9"),
-                   Property("Get", "Connected")});
-        opening = !r[1].arguments().value(0).value<QDBusVariant>().variant().toBool() &&
-                  !r[4].arguments().value(0).value<QDBusVariant>().variant().toBool();
-        for (const QDBusMessage& m : r) EXPECT_NE(m.type(), QDBusMessage::ErrorMessage);
-        ASSERT_EQ(client_->NextConnected(), std::optional<bool>(true));
-        if (!opening) {
-            // Whatever came of this run came before the close's event, and nothing after.
-            ASSERT_EQ(client_->Connect(false), std::optional<bool>(false));
-            client_->Events.clear();
-        }
-    }
-    ASSERT_TRUE(opening) << "the open was always handled before the calls";
-    EXPECT_EQ(client_->Get("ComPort").toString(), PortOf(*line_));
+    // (Opening and closing: bbcommaster_states_test.cpp catches the object in them.)
+    ASSERT_TRUE(Attach(*client_, *line_));
 
     // Attached: the port settings stay; connecting again changes nothing.
     client_->Set("ComPort", "/dev/ttyS9");
@@ -124,28 +74,11 @@ TEST_F(BBComMasterObject, RequestsWaitForTheAttachmentAndPortSettingsForTheDetac
     // The defaults of Exchange and the others always change.
     client_->Set("BBAddress", QVariant::fromValue(uchar(7)));
     EXPECT_EQ(client_->Get("BBAddress").toInt(), 7);
-    ExpectOnlyTheSentinel();
+    ExpectOnlyTheSentinel(0);
     EXPECT_TRUE(client_->ConnectedEvents.empty());
 
-    // Closing: ignored as well. Another object keeps the channel, so a request queued on it
-    // by mistake would be performed; its event would come before the other object's.
-    TBBClient keeper(bus_->Connect("keeper"));
-    ASSERT_TRUE(Attach(keeper, *line_));
-    bool closing = false;
-    for (int attempt = 0; attempt < 50 && !closing; ++attempt) {
-        std::vector<QDBusMessage> r =
-            Burst({Property("Set", "Connected", false), Method("ReadInt", Read(5)),
-                   Property("Get", "Connected")});
-        closing = r[2].arguments().value(0).value<QDBusVariant>().variant().toBool();
-        ASSERT_EQ(client_->NextConnected(), std::optional<bool>(false));
-        if (!closing) ASSERT_EQ(client_->Connect(true), std::optional<bool>(true));
-    }
-    ASSERT_TRUE(closing) << "the close was always handled before the calls";
-    keeper.Call("ReadInt", Read(6));
-    ASSERT_TRUE(keeper.Next(6).has_value());
-    EXPECT_TRUE(client_->Events.empty()) << "an event of a request made while closing";
-
     // Detached again: the settings take effect on the next connection.
+    ASSERT_EQ(client_->Connect(false), std::optional<bool>(false));
     EXPECT_FALSE(client_->Get("Connected").toBool());
     client_->Set("Connected", false);
     auto other = MakeLine("other", "otherDevice");
