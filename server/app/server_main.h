@@ -15,7 +15,8 @@ using TRegistration = std::function<void(TBusServer&, TServerFactory&, const TSe
 
 // Runs the server until it is told to quit (SIGTERM, SIGINT) or, when started by bus
 // activation (--activated), until its last object is released. Start-up: log keeper,
-// settings, factory, bus; shutdown in reverse: objects, masters, transports, factory, log.
+// settings, factory, bus; shutdown in reverse: objects, the classes' own services (the
+// BitBus factory), masters, transports, factory, log.
 // Returns the exit status.
 int RunServer(int argc, char** argv, const TRegistration& registerAll);
 

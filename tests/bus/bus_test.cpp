@@ -433,8 +433,10 @@ TEST(ServerBinary, FirstCallActivatesItAndOffersItsClasses) {
     QDBusPendingReply<QDBusObjectPath> mb = factory.CreateObject("TrelonSrv.MBComMaster");
     mb.waitForFinished();
     EXPECT_EQ(mb.value().path(), "/TrelonSrv/MBComMaster/1") << mb.error().message().toStdString();
-    for (const char* progId :
-         {"TrelonSrv.BBComMaster", "TrelonSrv.AnyMaster", "TrelonSrv.AnyTransport", "Nonsense"}) {
+    QDBusPendingReply<QDBusObjectPath> bb = factory.CreateObject("TrelonSrv.BBComMaster");
+    bb.waitForFinished();
+    EXPECT_EQ(bb.value().path(), "/TrelonSrv/BBComMaster/1") << bb.error().message().toStdString();
+    for (const char* progId : {"TrelonSrv.AnyMaster", "TrelonSrv.AnyTransport", "Nonsense"}) {
         QDBusPendingReply<QDBusObjectPath> r = factory.CreateObject(progId);
         r.waitForFinished();
         EXPECT_EQ(r.error().name(), "TrelonSrv.Error.ClassNotRegistered") << progId;
