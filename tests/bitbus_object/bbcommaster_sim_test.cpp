@@ -7,7 +7,7 @@
 
 #include "bb_server_fixture.h"
 // The substitute's line; the channel has a header of the same name.
-#include "../../sim/bitbus/bb_line.h"
+#include "bbsim_line.h"
 
 namespace trelon::test {
 namespace {
