@@ -6,7 +6,6 @@
 #include <chrono>
 
 #include "bb_server_fixture.h"
-// The substitute's line; the channel has a header of the same name.
 #include "bbsim_line.h"
 
 namespace trelon::test {
