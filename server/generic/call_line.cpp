@@ -62,6 +62,7 @@ void TCallLine::RunAside(TBusCall& call, TOp op) {
             return;
         }
         state_->Busy = true;
+        state_->Current = job.Reply;  // from now on closing the line answers it
     }
     std::thread(Serve, state_, std::move(job)).detach();
 }
@@ -72,8 +73,7 @@ void TCallLine::Serve(const std::shared_ptr<TState>& state, TJob job) {
     for (;;) {
         {
             std::lock_guard lock(state->Mutex);
-            if (state->Closed) return;
-            state->Current = job.Reply;
+            if (state->Closed) return;  // answered by the closing
         }
         Answer(*job.Reply, job.Op);
         std::lock_guard lock(state->Mutex);
@@ -84,6 +84,7 @@ void TCallLine::Serve(const std::shared_ptr<TState>& state, TJob job) {
         }
         job = std::move(state->Queue.front());
         state->Queue.pop_front();
+        state->Current = job.Reply;
     }
 }
 
