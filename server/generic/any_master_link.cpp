@@ -8,6 +8,10 @@
 
 namespace trelon {
 
+int32_t InplaceTimeout(int32_t requestedMs) {
+    return std::clamp(requestedMs, 0, kMaxInplaceTimeoutMs);
+}
+
 struct TAnyMasterLink::TResults {
     std::mutex Mutex;  // leaf: held while one result is handed on
     TExchangeHandler Handler;
@@ -97,7 +101,7 @@ TVariant TAnyMasterLink::AddInplaceTask(const TVariant& request, int32_t timeout
     }
     // The wait holds no lock: closing the link cancels the request and ends it.
     TVariant answer;
-    m->AddInplaceTask(converted, answer, std::clamp(timeoutMs, 0, kMaxInplaceTimeoutMs));
+    m->AddInplaceTask(converted, answer, InplaceTimeout(timeoutMs));
     return answer;
 }
 

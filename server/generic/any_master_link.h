@@ -17,6 +17,10 @@ namespace trelon {
 // times out after 25 s.
 inline constexpr int32_t kMaxInplaceTimeoutMs = 20'000;
 
+// The wait an in-place request is given for the client's ATimeout: below 0 none, at most
+// kMaxInplaceTimeoutMs.
+int32_t InplaceTimeout(int32_t requestedMs);
+
 class TAnyMasterLink {
   public:
     // Receives every result array that is not for an in-place request, on the master's

@@ -112,6 +112,14 @@ TEST_F(MasterLinkTest, WithItsTransportGoneEveryRequestEndsWith18) {
     EXPECT_EQ(WaitResults(1).size(), 1u);
 }
 
+TEST(InplaceTimeout, IsKeptWithinNoWaitAndTwentySeconds) {
+    const std::pair<int32_t, int32_t> cases[] = {
+        {INT32_MIN, 0}, {-100, 0},        {0, 0},           {1, 1},
+        {5000, 5000},   {20'000, 20'000}, {20'001, 20'000}, {INT32_MAX, 20'000}};
+    for (const auto& [requested, taken] : cases)
+        EXPECT_EQ(InplaceTimeout(requested), taken) << requested;
+}
+
 TEST_F(MasterLinkTest, ATimeoutBelowZeroIsNoWaitAndNothingIsReportedAfterClosing) {
     link_.SetProps(MasterProps(0));
     const int32_t t = Factory().GetTransport(Props(kOpensAtOnce, "ttyG"));  // never answers
