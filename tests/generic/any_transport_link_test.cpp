@@ -109,10 +109,14 @@ TEST_F(LinkTest, LinksWithTheSamePropsShareOneTransportUntilTheLastLetsGo) {
 // offers ends as a failed connection instead of leaving it connecting for ever.
 TEST_F(LinkTest, BadPropsNeverLeaveTheLinkConnecting) {
     TWatchedLink link;
-    link->SetProps(TVariant(5));
-    EXPECT_THROW(link->SetConnected(true), std::exception);
-    EXPECT_EQ(link->State(), 0);
-    EXPECT_FALSE(link->Connecting());
+    TVariant twoDims = TVariant::Array(vtVariant, std::vector<TVarBound>{{0, 2}, {0, 2}});
+    twoDims.Items()[0] = TVariant(kOpensAtOnce);
+    for (const TVariant& props : {TVariant(5), twoDims}) {
+        link->SetProps(props);
+        EXPECT_THROW(link->SetConnected(true), std::exception);
+        EXPECT_EQ(link->State(), 0);
+        EXPECT_FALSE(link->Connecting());
+    }
     link->SetProps(Props(4, "what"));
     link->SetConnected(true);
     EXPECT_EQ(link.WaitChanges(1).back(), (TChange{3, 0, kNoID}));
