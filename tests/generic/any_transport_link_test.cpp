@@ -30,6 +30,7 @@ TEST_F(LinkTest, ConnectionsGoThroughTheStatesOfTheTable) {
          "BUSY CONNECT",
          {{3, 16}, {16, 5}, {5, 6}, {6, 10}, {10, 6}, {6, 15}, {15, 1}},
          true},
+        {"modem, its connect throws", kDials, "THROW", {{3, 16}, {16, 5}, {5, 6}, {6, 0}}, false},
         {"modem, all attempts failed",
          kDials,
          "BUSY NOANSWER",

@@ -59,6 +59,7 @@ bool TDiallingTransport::Connect(TEvent* abort) {
     bool connected = false;
     for (const std::string& a : attempts_) {
         Announce(6);
+        if (a == "THROW") throw std::runtime_error("the port went away");
         if (a == "CONNECT") {
             connected = true;
         } else if (a == "HOLD") {

@@ -37,9 +37,10 @@ class TInstantTransport : public TBaseTransport {
     std::string port_;
 };
 
-// Props [2, script]: one word per dial attempt. "BUSY" (10) and "NO ANSWER" (11) end an
-// attempt, "CONNECT" connects, "HOLD" waits for the test's Answer gate (connects) or for the
-// abort. Announces 16, 5, then per attempt 6 and its result, and 15 at the end.
+// Props [2, script]: one word per dial attempt. "BUSY" (10) and any other word (11, no
+// answer) end an attempt, "CONNECT" connects, "HOLD" waits for the test's Answer gate
+// (connects) or for the abort, "THROW" fails with an exception. Announces 16, 5, then per
+// attempt 6 and its result, and 15 at the end.
 class TDiallingTransport : public TBaseTransport {
   public:
     TDiallingTransport() : TBaseTransport(2) {}

@@ -336,7 +336,14 @@ std::shared_ptr<TBaseTransport> TServerFactory::OpenTransport(TFactoryTask& task
     t->Announce();
     // No factory lock while the link opens (a modem dials for minutes): lookups and the
     // bus thread go on meanwhile.
-    if (!t->Connect(&abort_)) {
+    bool connected = false;
+    try {
+        connected = t->Connect(&abort_);
+    } catch (...) {
+        t->Shutdown();  // logs its removal like any transport that could not connect
+        throw;
+    }
+    if (!connected) {
         t->Shutdown();  // it has no thread yet: nothing to join
         return nullptr;
     }
