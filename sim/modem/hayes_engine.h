@@ -43,6 +43,7 @@ class THayesEngine {
 
     // Knobs. Results of the coming dials, in order ("" for no reply at all).
     void SetDialResults(std::deque<std::string> results) { dialResults_ = std::move(results); }
+    void AddDialResult(std::string result) { dialResults_.push_back(std::move(result)); }
     void SetDialDelay(std::chrono::milliseconds delay) { dialDelay_ = delay; }
     void SetDataHandler(TDataHandler handler) { handler_ = std::move(handler); }
     // Command lines starting with this text (any case) are answered "ERROR".

@@ -32,6 +32,12 @@ void TStateRecorder::ConnectFinished() {
     cv_.notify_all();
 }
 
+void TStateRecorder::ConnectEnded(int32_t id) {
+    SetListenedTransportID(id);
+    TransportStateChanged(id != kNoID ? 1 : 0);
+    ConnectFinished();
+}
+
 std::vector<int32_t> TStateRecorder::States() {
     std::lock_guard lock(mutex_);
     return states_;

@@ -11,12 +11,16 @@
 
 namespace trelon::test {
 
+// The end of a connect is taken in either shape the factory may tell it: state 1 or 0
+// followed by ConnectFinished(), or one ConnectEnded() call with the identifier (so the
+// methods are declared without override: only one of the two exists in the interface).
 class TStateRecorder : public ITransportStateListener {
   public:
-    int32_t ListenedTransportID() const override;
-    void SetListenedTransportID(int32_t id) override;
-    void TransportStateChanged(int32_t state) override;
-    void ConnectFinished() override;
+    int32_t ListenedTransportID() const;
+    void SetListenedTransportID(int32_t id);
+    void TransportStateChanged(int32_t state);
+    void ConnectFinished();
+    void ConnectEnded(int32_t id);
 
     std::vector<int32_t> States();
     int CountOf(int32_t state);
