@@ -1,5 +1,6 @@
 #include "modem_fixture.h"
 
+#include "log_text.h"
 #include "transports/modem_transports.h"
 
 namespace trelon::test {
@@ -79,6 +80,8 @@ ModemTest::~ModemTest() {
     master_.reset();
     scope_.reset();
     modem_.reset();
+    WaitLogWritten();
+    PrintLogOnFailure(dir_ / "Logs");
 }
 
 TVariant ModemTest::ModemProps(const TDialSettings& dial, const std::string& phone) const {

@@ -109,6 +109,7 @@ bool TModemTransport::Connect(TEvent* abort) {
 void TModemTransport::Disconnect() {
     SetAbortHandle(nullptr);
     StopWatch();
+    // A failed connect hung up after each dial already.
     if (callUp_ && Port().IsOpen()) {
         // The transport's waits were ended for good when it was let go: the hang-up needs
         // them again.
@@ -117,9 +118,9 @@ void TModemTransport::Disconnect() {
             Drop();
         } catch (const TSilentAbort&) {
         }
-        SetDtr(false);
     }
     callUp_ = false;
+    if (Port().IsOpen()) SetDtr(false);
     TRS232Transport::Disconnect();
 }
 
@@ -178,7 +179,7 @@ void TModemTransport::Drop() {
     SetDtr(true);
     int32_t answer = maNone;
     LogDebug("TModemTransport.Drop +++ in");
-    // "+++" is taken as the escape only with a second of silence before and after it;
+    // "+++" is taken as the escape only with the guard time of silence before and after it;
     // without it the modem would pass it, and "ATH0" with it, on to the device.
     KeepGuardSilence();
     SendCmd("+++", 2000, kOkAnswer, &answer);

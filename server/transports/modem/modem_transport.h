@@ -1,8 +1,8 @@
 // A serial transport that reaches its device through a dial-up modem: on connecting it
 // raises DTR, initialises the modem with AT commands and dials with a limited number of
 // attempts, announcing each step as a link state; connected, it carries exchanges as an
-// RS-232 line does; disconnecting, it hangs up (DTR drop, then "+++" inside a second of
-// silence on either side, then "ATH0").
+// RS-232 line does; disconnecting, it hangs up (DTR drop, then "+++" with the modem's guard
+// time of silence on either side, then "ATH0").
 //
 // While the call stands the line is watched for the carrier's loss, between exchanges too:
 // by the carrier-detect line where the port has one that showed the carrier when the call
@@ -27,8 +27,9 @@
 
 namespace trelon {
 
-// Silence the modem needs on either side of "+++" to take it as the escape, ms.
-inline constexpr int64_t kEscapeGuard = 1000;
+// Silence kept on either side of "+++", ms: the modem's guard time is a second, and the
+// bytes sent last may reach it later than they left the port.
+inline constexpr int64_t kEscapeGuard = 1500;
 // How long DTR stays down when hanging up, ms.
 inline constexpr int64_t kDtrDropTime = 250;
 // Silence that ends a modem's reply to a command, ms.
