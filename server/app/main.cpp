@@ -1,4 +1,5 @@
 // trelonsrv: the communication server.
+#include "any_master.h"
 #include "core/model/server_factory.h"
 #include "mbcommaster.h"
 #include "modbus_master.h"
@@ -14,5 +15,6 @@ int main(int argc, char** argv) {
                                  trelon::RegisterModemTransport(factory, {settings.Path});
                                  trelon::RegisterModbusMaster(factory);
                                  trelon::RegisterMBComMaster(bus);
+                                 trelon::RegisterGenericObjects(bus);
                              });
 }

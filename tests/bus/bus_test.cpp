@@ -433,8 +433,12 @@ TEST(ServerBinary, FirstCallActivatesItAndOffersItsClasses) {
     QDBusPendingReply<QDBusObjectPath> mb = factory.CreateObject("TrelonSrv.MBComMaster");
     mb.waitForFinished();
     EXPECT_EQ(mb.value().path(), "/TrelonSrv/MBComMaster/1") << mb.error().message().toStdString();
-    for (const char* progId :
-         {"TrelonSrv.BBComMaster", "TrelonSrv.AnyMaster", "TrelonSrv.AnyTransport", "Nonsense"}) {
+    for (const char* progId : {"TrelonSrv.AnyMaster", "TrelonSrv.AnyTransport"}) {
+        QDBusPendingReply<QDBusObjectPath> r = factory.CreateObject(progId);
+        r.waitForFinished();
+        EXPECT_FALSE(r.isError()) << progId << ": " << r.error().message().toStdString();
+    }
+    for (const char* progId : {"TrelonSrv.BBComMaster", "Nonsense"}) {
         QDBusPendingReply<QDBusObjectPath> r = factory.CreateObject(progId);
         r.waitForFinished();
         EXPECT_EQ(r.error().name(), "TrelonSrv.Error.ClassNotRegistered") << progId;
@@ -447,12 +451,7 @@ TEST(ServerBinary, ClientStartsTheServerBesideItselfWithoutActivation) {
     TPrivateBus bus{QString()};
     QDBusConnection c = bus.Connect("client");
     TServerObject obj(c);
-    try {
-        obj.Create("TrelonSrv.AnyTransport");
-        ADD_FAILURE() << "class is not built yet";
-    } catch (const TBusError& e) {
-        EXPECT_EQ(e.Name(), "TrelonSrv.Error.ClassNotRegistered") << e.what();
-    }
+    obj.Create("TrelonSrv.AnyTransport");
     EXPECT_NE(bus.OwnerPid(kServer), 0u);
     bus.KillOwnerOf(kServer);
 }
