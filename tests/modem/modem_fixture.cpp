@@ -56,9 +56,9 @@ void TStateRecorder::Clear() {
     id_ = kNoID;
 }
 
-bool TStateRecorder::WaitFinished() {
+bool TStateRecorder::WaitFinished(std::chrono::milliseconds timeout) {
     std::unique_lock lock(mutex_);
-    return cv_.wait_for(lock, kGuard, [&] { return finished_; });
+    return cv_.wait_for(lock, timeout, [&] { return finished_; });
 }
 
 bool TStateRecorder::WaitState(int32_t state) {

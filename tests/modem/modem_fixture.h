@@ -25,8 +25,8 @@ class TStateRecorder : public ITransportStateListener {
     std::vector<int32_t> States();
     int CountOf(int32_t state);
     void Clear();
-    // Waits until the connect has ended; false when it did not within the guard.
-    bool WaitFinished();
+    // Waits until the connect has ended; false when it did not within the time.
+    bool WaitFinished(std::chrono::milliseconds timeout = std::chrono::seconds(40));
     bool WaitState(int32_t state);
 
   private:
