@@ -24,8 +24,9 @@ void Append(TBytes& out, const TBytes& more) {
 
 }  // namespace
 
-TBytes THayesEngine::Result(const std::string& text) const {
-    std::string framed = "\r\n" + text + "\r\n";
+TBytes THayesEngine::Result(const std::string& text) {
+    std::string framed = banner_ + "\r\n" + text + "\r\n";
+    banner_.clear();
     return TBytes(framed.begin(), framed.end());
 }
 

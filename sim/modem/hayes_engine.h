@@ -48,6 +48,8 @@ class THayesEngine {
     void SetDataHandler(TDataHandler handler) { handler_ = std::move(handler); }
     // Command lines starting with this text (any case) are answered "ERROR".
     void SetRefused(std::string prefix) { refused_ = std::move(prefix); }
+    // Text sent once, in front of the next result (a long banner, garbage).
+    void SetBanner(std::string text) { banner_ = std::move(text); }
     // Answers no command at all (a modem switched off behind a live port).
     void SetSilent(bool silent) { silent_ = silent; }
 
@@ -59,7 +61,7 @@ class THayesEngine {
     const TBytes& Data() const { return data_; }
 
   private:
-    TBytes Result(const std::string& text) const;
+    TBytes Result(const std::string& text);
     void CommandByte(uint8_t b, TBytes& out, TClock::time_point now);
     void Execute(const std::string& line, TBytes& out, TClock::time_point now);
     void DataByte(uint8_t b, TClock::time_point now);
@@ -69,6 +71,7 @@ class THayesEngine {
     std::chrono::milliseconds dialDelay_{0};
     TDataHandler handler_;
     std::string refused_;
+    std::string banner_;
     bool silent_ = false;
 
     bool echo_ = true;

@@ -20,6 +20,7 @@ struct TConnectCase {
     TCommands Commands;
     const char* ErrorText;  // an error record expected, if any
     int ErrorCount;         // how many times
+    std::string Banner;     // in front of the first reply
 };
 
 // Each step announced in order, the commands the modem heard ("&D2" has no "AT" and is not
@@ -33,7 +34,8 @@ TEST_F(ModemTest, ConnectSequences) {
          {16, 5, 6, 15, 1},
          {"AT E0 V1", "AT&K0", "ATDT123"},
          nullptr,
-         0},
+         0,
+         ""},
         {"busy, then connects",
          {"ATZ", false, 3},
          {"BUSY"},
@@ -41,7 +43,8 @@ TEST_F(ModemTest, ConnectSequences) {
          {16, 5, 6, 10, 6, 15, 1},
          {"ATZ", "AT E0 V1", "AT&K0", "ATDT123", "ATH0", "ATDT123"},
          "Ошибка при наборе номера: BUSY",
-         1},
+         1,
+         ""},
         {"no dial tone on every attempt",
          {"", false, 2},
          {"NO DIALTONE", "NO DIALTONE"},
@@ -49,7 +52,8 @@ TEST_F(ModemTest, ConnectSequences) {
          {16, 5, 6, 9, 6, 9, 15, 0},
          {"AT E0 V1", "AT&K0", "ATDT123", "ATH0", "ATDT123", "ATH0"},
          "Ошибка при наборе номера: NO DIALTONE",
-         2},
+         2,
+         ""},
         {"initialisation refused",
          {"ATZ"},
          {},
@@ -57,7 +61,8 @@ TEST_F(ModemTest, ConnectSequences) {
          {16, 5, 4, 15, 0},
          {"ATZ"},
          "Ошибка инициализаци модема",
-         1},
+         1,
+         ""},
         {"pulse dial answered with CARRIER",
          {"", true},
          {"CARRIER 2400"},
@@ -65,7 +70,8 @@ TEST_F(ModemTest, ConnectSequences) {
          {16, 5, 6, 15, 1},
          {"AT E0 V1", "AT&K0", "ATDP123"},
          nullptr,
-         0},
+         0,
+         ""},
         {"no dial attempts",
          {"", false, 0},
          {},
@@ -73,7 +79,17 @@ TEST_F(ModemTest, ConnectSequences) {
          {16, 5, 15, 0},
          {"AT E0 V1", "AT&K0"},
          nullptr,
-         0},
+         0,
+         ""},
+        {"a banner longer than an answer before the first reply",
+         {},
+         {},
+         "",
+         {16, 5, 6, 15, 1},
+         {"AT E0 V1", "AT&K0", "ATDT123"},
+         nullptr,
+         0,
+         std::string(700, '~')},
     };
     for (const TConnectCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -81,6 +97,7 @@ TEST_F(ModemTest, ConnectSequences) {
         modem_->With([&](modem::THayesEngine& e) {
             e.SetDialResults(c.DialResults);
             e.SetRefused(c.Refused);
+            e.SetBanner(c.Banner);
         });
         int before = c.ErrorText ? Count(c.ErrorText) : 0;
         int32_t id = Connect(c.Dial);

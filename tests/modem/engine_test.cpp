@@ -73,9 +73,11 @@ TEST_F(HayesEngine, AKeyDuringADialAbortsIt) {
     EXPECT_FALSE(engine_.Online());
 }
 
-TEST_F(HayesEngine, RefusedAndSilentCommands) {
+TEST_F(HayesEngine, RefusedAndSilentCommandsAndABanner) {
+    engine_.SetBanner("Hello");
     engine_.SetRefused("ATZ");
-    EXPECT_EQ(In("atz\r"), "atz\r\r\nERROR\r\n");
+    EXPECT_EQ(In("atz\r"), "atz\rHello\r\nERROR\r\n");
+    EXPECT_EQ(In("AT\r"), "AT\r\r\nOK\r\n");
     engine_.SetSilent(true);
     EXPECT_EQ(In("AT\r"), "AT\r");
 }

@@ -13,6 +13,7 @@ TModemAnswer AnswerTo(const std::string& reply) {
 }
 
 struct TWordCase {
+    const char* Name;
     const char* Reply;
     TModemAnswer Answer;
     int32_t State;
@@ -28,19 +29,21 @@ TEST_P(ModemWords, GiveTheirAnswerAndState) {
     EXPECT_EQ(ModemAnswerState(c.Answer), c.State);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ModemWords,
-                         ::testing::Values(TWordCase{"", maNone, 17},
-                                           TWordCase{"garbage\r\n", maNone, 17},
-                                           TWordCase{"AT E0 V1\r\r\nOK\r\n", maOK, 17},
-                                           TWordCase{"\r\nconnect 9600\r\n", maConnect, 7},
-                                           TWordCase{"\r\nNO CARRIER\r\n", maNoCarrier, 8},
-                                           TWordCase{"\r\nCARRIER 28800\r\n", maCarrier, 7},
-                                           TWordCase{"\r\nERROR\r\n", maError, 4},
-                                           TWordCase{"\r\nNO DIALTONE\r\n", maNoDialtone, 9},
-                                           TWordCase{"\r\nBusy\r\n", maBusy, 10},
-                                           TWordCase{"\r\nNO ANSWER\r\n", maNoAnswer, 11},
-                                           TWordCase{"NO C", maNone, 17},
-                                           TWordCase{"\r\nOK\r\nBUSY\r\n", maOK, 17}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, ModemWords,
+    ::testing::Values(TWordCase{"Nothing", "", maNone, 17},
+                      TWordCase{"Garbage", "garbage\r\n", maNone, 17},
+                      TWordCase{"EchoThenOK", "AT E0 V1\r\r\nOK\r\n", maOK, 17},
+                      TWordCase{"ConnectInLowerCase", "\r\nconnect 9600\r\n", maConnect, 7},
+                      TWordCase{"NoCarrier", "\r\nNO CARRIER\r\n", maNoCarrier, 8},
+                      TWordCase{"Carrier", "\r\nCARRIER 28800\r\n", maCarrier, 7},
+                      TWordCase{"Error", "\r\nERROR\r\n", maError, 4},
+                      TWordCase{"NoDialtone", "\r\nNO DIALTONE\r\n", maNoDialtone, 9},
+                      TWordCase{"BusyMixedCase", "\r\nBusy\r\n", maBusy, 10},
+                      TWordCase{"NoAnswer", "\r\nNO ANSWER\r\n", maNoAnswer, 11},
+                      TWordCase{"SplitWord", "NO C", maNone, 17},
+                      TWordCase{"OKBeforeBusy", "\r\nOK\r\nBUSY\r\n", maOK, 17}),
+    [](const ::testing::TestParamInfo<TWordCase>& info) { return std::string(info.param.Name); });
 
 TEST(ModemWords, TextsForErrorRecords) {
     EXPECT_EQ(ModemAnswerText(maNone), "Модем не отвечает");

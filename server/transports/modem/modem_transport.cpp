@@ -1,6 +1,7 @@
 #include "transports/modem/modem_transport.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "core/model/server_factory.h"
 #include "core/waiter.h"
@@ -15,6 +16,27 @@ using TClock = std::chrono::steady_clock;
 const TModemAnswers kDialAnswers{maConnect, maNoCarrier, maError,  maNoDialtone,
                                  maBusy,    maNoAnswer,  maCarrier};
 const TModemAnswers kOkAnswer{maOK};
+
+// Runs onAbort on a thread of its own when the abort event is set before End(); ends (and
+// joins) that thread however the scope is left.
+class TAbortRelay {
+  public:
+    TAbortRelay(TEvent* abort, std::function<void()> onAbort) {
+        if (!abort) return;
+        thread_ = std::thread([this, abort, onAbort = std::move(onAbort)] {
+            if (WaitForEither(done_, *abort) == 1) onAbort();
+        });
+    }
+    ~TAbortRelay() { End(); }
+    void End() {
+        done_.Set();
+        if (thread_.joinable()) thread_.join();
+    }
+
+  private:
+    TEvent done_{TEventReset::Manual};
+    std::thread thread_;
+};
 
 int64_t MsSince(TClock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - start).count();
@@ -76,14 +98,10 @@ bool TModemTransport::Connect(TEvent* abort) {
     SetAbortHandle(abort);
     // A reply being waited for ends when the connect is aborted; the port's waits are let
     // run again before the next command.
-    TEvent done(TEventReset::Manual);
-    std::thread relay;
-    if (abort)
-        relay = std::thread([&] {
-            if (WaitForEither(done, *abort) != 1) return;
-            interrupted_ = true;
-            Port().Interrupt();
-        });
+    TAbortRelay relay(abort, [this] {
+        interrupted_ = true;
+        Port().Interrupt();
+    });
     bool ok = false;
     try {
         SetDtr(true);
@@ -98,8 +116,7 @@ bool TModemTransport::Connect(TEvent* abort) {
         AnnounceState(msConnectFinished);
         ok = false;
     }
-    done.Set();
-    if (relay.joinable()) relay.join();
+    relay.End();
     if (interrupted_.exchange(false)) Port().Rearm();
     if (ok) StartWatch();
     LogDebug("TModemTransport.Connect leave");
