@@ -4,6 +4,7 @@
 #include "mbcommaster.h"
 #include "modbus_master.h"
 #include "server_main.h"
+#include "transports/modem_transports.h"
 #include "transports/serial_transports.h"
 
 int main(int argc, char** argv) {
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
                              [](trelon::TBusServer& bus, trelon::TServerFactory& factory,
                                 const trelon::TServerSettings& settings) {
                                  trelon::RegisterSerialTransports(factory, {settings.Path});
+                                 trelon::RegisterModemTransport(factory, {settings.Path});
                                  trelon::RegisterModbusMaster(factory);
                                  trelon::RegisterMBComMaster(bus);
                                  trelon::RegisterGenericObjects(bus);
