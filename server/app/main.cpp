@@ -4,12 +4,14 @@
 #include "modbus_master.h"
 #include "server_main.h"
 #include "transports/serial_transports.h"
+#include "transports/tftp/tftp_transports.h"
 
 int main(int argc, char** argv) {
     return trelon::RunServer(argc, argv,
                              [](trelon::TBusServer& bus, trelon::TServerFactory& factory,
                                 const trelon::TServerSettings& settings) {
                                  trelon::RegisterSerialTransports(factory, {settings.Path});
+                                 trelon::RegisterTftpTransport(factory);
                                  trelon::RegisterModbusMaster(factory);
                                  trelon::RegisterMBComMaster(bus);
                              });
