@@ -119,6 +119,22 @@ TEST_F(TftpTest, AnUnansweredPortFailsAtOnceInsteadOfWaiting) {
     EXPECT_EQ(CountOccurrences(Log(), "Connection refused"), 1);
 }
 
+TEST_F(TftpTest, ReleasingTheTransportEndsAReadInProgressAtOnce) {
+    TTftpGateway gateway(With(&TGatewayKnobs::Drop));
+    int32_t id = Factory().GetTransport(TftpProps(Direct(gateway.Port(), 60000)));
+    Queue(id, {1});
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (gateway.Names().empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(gateway.Names().size(), 1u);
+    auto start = std::chrono::steady_clock::now();
+    Factory().ReleaseTransport(id);
+    EXPECT_FALSE(NextAnswer());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    Factory().WaitIdle();
+    EXPECT_EQ(Factory().TransportCount(), 0u);
+}
+
 TEST_F(TftpTest, ProxySettingsDoNotSplitATransportAndEachTaskKeepsItsOwn) {
     TTftpGateway first({}, Answer({0xA1}));
     TTftpGateway second({}, Answer({0xB2}));

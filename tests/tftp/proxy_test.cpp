@@ -117,7 +117,7 @@ struct TProxyCase {
     const char* Name;
     TBytes Method;
     std::vector<TBytes> Reply;
-    const char* Failure;
+    const char* Failure;  // %P: the proxy's port
 };
 
 void PrintTo(const TProxyCase& c, std::ostream* out) {
@@ -142,9 +142,11 @@ TEST_P(ProxyReplyTest, TheExchangeFailsWithTheReplysText) {
     TScriptedProxy proxy(c.Method, c.Reply, false);
     int32_t id = Factory().GetTransport(TftpProps(ThroughProxy(proxy.Port())));
     EXPECT_FALSE(Exchange(id, {1}));
-    EXPECT_EQ(CountOccurrences(
-                  Log(), "Ошибка в транспорте " + std::to_string(id) + ": " + c.Failure + "\r\n"),
-              1);
+    std::string failure = c.Failure;
+    if (size_t at = failure.find("%P"); at != std::string::npos)
+        failure.replace(at, 2, std::to_string(proxy.Port()));
+    std::string line = "Ошибка в транспорте " + std::to_string(id) + ": " + failure + "\r\n";
+    EXPECT_EQ(CountOccurrences(Log(), line), 1);
 }
 
 const TBytes kNoAuth{5, 0};
@@ -158,7 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
         TProxyCase{"IPv6", kNoAuth, {{5, 0, 0, 4}, TBytes(18, 0)}, "Address type not supported"},
         TProxyCase{"CutShort", kNoAuth, {{5, 0, 0, 1, 127, 0}}, ""},
         TProxyCase{"OtherMethod", {5, 0x80}, {}, "No acceptable methods"},
-        TProxyCase{"NotVersion5", {4, 0}, {}, "Socks v5 reqired"}),
+        TProxyCase{"NotVersion5", {4, 0}, {}, "Socks v5 reqired"},
+        TProxyCase{"Silent", {}, {}, "Read timeout from 127.0.0.1:%P"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(TftpTest, WithoutLoginTheRelayInPiecesAtTheProxysAddressCarriesTheAnswer) {
