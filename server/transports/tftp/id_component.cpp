@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -119,7 +120,7 @@ bool TMyIdComponent::WaitReady(short events, int32_t timeoutMs) {
 void TMyIdComponent::Send(std::span<const uint8_t> bytes) {
     if (fd_ < 0) throw EMySockError("Not connected");
     size_t sent = 0;
-    while (sent < bytes.size() || bytes.empty()) {
+    do {
         ssize_t n = send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -128,18 +129,21 @@ void TMyIdComponent::Send(std::span<const uint8_t> bytes) {
         }
         if (n < 0) Fail("send", errno);
         sent += size_t(n);
-        if (bytes.empty()) break;
-    }
+    } while (sent < bytes.size());
 }
 
 int32_t TMyIdComponent::Receive(std::span<uint8_t> buffer, bool raiseOnTimeout, int32_t timeoutMs) {
     if (fd_ < 0) throw EMySockError("Not connected");
+    using TClock = std::chrono::steady_clock;
+    auto deadline = TClock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
     for (;;) {
-        if (!WaitReady(POLLIN, timeoutMs)) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now());
+        if (!WaitReady(POLLIN, int32_t(std::max<int64_t>(left.count(), 0)))) {
             if (raiseOnTimeout) throw EMySockError(TimeoutText());
             return 0;
         }
         ssize_t n = recv(fd_, buffer.data(), buffer.size(), 0);
+        // Readable with nothing to take (a datagram dropped by its checksum): wait on.
         if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
         // A pending socket error (ECONNREFUSED from an ICMP answer) ends the read at once
         // instead of waking poll() again and again.
