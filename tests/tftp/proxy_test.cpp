@@ -173,5 +173,29 @@ TEST_F(TftpTest, WithoutLoginTheRelayInPiecesAtTheProxysAddressCarriesTheAnswer)
     EXPECT_EQ(CountOccurrences(Log(), "secret"), 0);
 }
 
+// A proxy whose queue of connections is full never answers the connection request; the
+// attempt ends with the read timeout, not after minutes of repeated requests.
+TEST_F(TftpTest, AProxyThatNeverAcceptsFailsWithinTheReadTimeout) {
+    uint16_t port = 0;
+    int full = LoopbackSocket(SOCK_STREAM, &port);
+    ASSERT_EQ(listen(full, 0), 0);
+    uint16_t unused = 0;
+    int first = LoopbackSocket(SOCK_STREAM, &unused);  // fills the queue, never accepted
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(port);
+    ASSERT_EQ(connect(first, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    TTftpOptions o = ThroughProxy(port);
+    o.ReadTimeout = 1000;
+    int32_t id = Factory().GetTransport(TftpProps(o));
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(Exchange(id, {1}));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_EQ(CountOccurrences(Log(), ": Connect timeout to 127.0.0.1:" + std::to_string(port)), 1);
+    close(first);
+    close(full);
+}
+
 }  // namespace
 }  // namespace trelon::test
