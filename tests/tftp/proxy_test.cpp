@@ -63,6 +63,8 @@ class TScriptedProxy {
     uint16_t Port() const { return port_; }
     // Everything the client sent on the TCP connection after its greeting.
     TBytes AfterGreeting() const { return afterGreeting_; }
+    // The header of the read request that reached the relay.
+    TBytes RequestHeader() const { return requestHeader_; }
 
   private:
     void Run() {
@@ -87,7 +89,10 @@ class TScriptedProxy {
         socklen_t len = sizeof client;
         ssize_t n = recvfrom(udp_, in, sizeof in, 0, reinterpret_cast<sockaddr*>(&client), &len);
         if (n < 10) return;
-        TBytes header(in, in + 10);  // 0, 0, 0, 1, the gateway's address and port
+        size_t headerSize = in[3] == 3 ? 4 + 1 + size_t(in[4]) + 2 : 10;
+        requestHeader_.assign(in, in + std::min(size_t(n), headerSize));
+        // The relay names the gateway by the address it found: 127.0.0.1, port 6969.
+        TBytes header{0, 0, 0, 1, 127, 0, 0, 1, 0x1B, 0x39};
         auto send = [&](TBytes head, TBytes data) {
             head.insert(head.end(), data.begin(), data.end());
             sendto(udp_, head.data(), head.size(), 0, reinterpret_cast<sockaddr*>(&client), len);
@@ -110,6 +115,7 @@ class TScriptedProxy {
     uint16_t port_ = 0;
     uint16_t udpPort_ = 0;
     TBytes afterGreeting_;
+    TBytes requestHeader_;
     std::thread thread_;
 };
 
@@ -170,7 +176,19 @@ TEST_F(TftpTest, WithoutLoginTheRelayInPiecesAtTheProxysAddressCarriesTheAnswer)
     EXPECT_EQ(Exchange(id, {1}), TBytes({'o', 'k'}));
     // No user name or password was sent: the association request came right away.
     EXPECT_EQ(proxy.AfterGreeting(), TBytes({5, 3, 0, 1, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(proxy.RequestHeader(), TBytes({0, 0, 0, 1, 127, 0, 0, 1, 0x1B, 0x39}));
     EXPECT_EQ(CountOccurrences(Log(), "secret"), 0);
+}
+
+// A gateway name that only the proxy can resolve goes to the relay as a name.
+TEST_F(TftpTest, AGatewayNameGoesToTheRelayUnresolved) {
+    TScriptedProxy proxy(kNoAuth, {}, true);
+    TTftpOptions o = ThroughProxy(proxy.Port());
+    o.Host = "gw.invalid";
+    int32_t id = Factory().GetTransport(TftpProps(o));
+    EXPECT_EQ(Exchange(id, {1}), TBytes({'o', 'k'}));
+    TBytes header{0, 0, 0, 3, 10, 'g', 'w', '.', 'i', 'n', 'v', 'a', 'l', 'i', 'd', 0x1B, 0x39};
+    EXPECT_EQ(proxy.RequestHeader(), header);
 }
 
 // A proxy whose queue of connections is full never answers the connection request; the

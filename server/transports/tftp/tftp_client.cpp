@@ -19,10 +19,14 @@ constexpr size_t kReceiveLength = 4 + kTftpBlockSize;
 // How long a repeat of the last block is waited for, at most.
 constexpr int32_t kAfterLastWait = 500;
 
-bool SameSource(const TSocksAddress& source, const sockaddr_in& gateway) {
+// The relay names where a datagram came from: it must be the gateway's port, and its
+// address when this side can resolve the gateway's name (a name only the proxy knows
+// cannot be checked here).
+bool FromGateway(const TSocksAddress& source, const std::optional<sockaddr_in>& gateway,
+                 uint16_t port) {
     const auto* ip = std::get_if<std::array<uint8_t, 4>>(&source.Host);
-    return ip && std::memcmp(ip->data(), &gateway.sin_addr.s_addr, 4) == 0 &&
-           source.Port == ntohs(gateway.sin_port);
+    if (!ip || source.Port != port) return false;
+    return !gateway || std::memcmp(ip->data(), &gateway->sin_addr.s_addr, 4) == 0;
 }
 
 }  // namespace
@@ -46,7 +50,11 @@ void TMyTFTPClient::Connect() {
             proxy_.Connect();
             PeerHost = proxy_.RelayHost;
             PeerPort = proxy_.RelayPort;
-            gateway_ = ResolveIPv4(Host, Port);
+            try {
+                gateway_ = ResolveIPv4(Host, Port);
+            } catch (const EMySockError&) {
+                // The proxy resolves the name for the relay.
+            }
         } else {
             PeerHost = Host;
             PeerPort = Port;
@@ -85,7 +93,7 @@ std::optional<TBytes> TMyTFTPClient::ReceivePacket(int32_t timeoutMs) {
         std::span<const uint8_t> got(buffer, size_t(n));
         if (UseSocks) {
             std::optional<TRelayedDatagram> d = ParseRelayedDatagram(got);
-            if (!d || !SameSource(d->Source, *gateway_)) continue;
+            if (!d || !FromGateway(d->Source, gateway_, Port)) continue;
             got = d->Payload;
         }
         got = got.first(std::min(got.size(), kReceiveLength));

@@ -38,7 +38,7 @@ class TMyTFTPClient : public TMyIdComponent {
 
     TMySocksProxyConnection proxy_;
     TNetInterrupt interrupt_;
-    std::optional<sockaddr_in> gateway_;  // through the relay: the gateway's address
+    std::optional<sockaddr_in> gateway_;  // through the relay: the gateway's address, if known here
 };
 
 }  // namespace trelon
