@@ -58,7 +58,18 @@ std::string TDanteRelay::Binary() {
 TDanteRelay::TDanteRelay(const std::filesystem::path& dir) : dir_(dir) {
     passwd* me = getpwuid(getuid());
     std::string user = me ? me->pw_name : "root";
-    uint16_t port = FreeTcpPort();
+    std::ofstream(dir_ / "passwd")
+        << user << ":x:" << getuid() << ":" << getgid() << "::/nonexistent:/bin/false\n"
+        << kRelayUser << ":x:4242:4242::/nonexistent:/bin/false\n";
+    std::ofstream(dir_ / "group") << user << ":x:" << getgid() << ":\n"
+                                  << kRelayUser << ":x:4242:\n";
+    std::ofstream(dir_ / "shadow") << user << ":*:19000:0:99999:7:::\n"
+                                   << kRelayUser << ":" << kRelayHash << ":19000:0:99999:7:::\n";
+    // The free port may be taken by another test before danted binds it: a few tries.
+    for (int attempt = 0; attempt < 3 && port_ == 0; ++attempt) Start(user, FreeTcpPort());
+}
+
+void TDanteRelay::Start(const std::string& user, uint16_t port) {
     std::ofstream(dir_ / "danted.conf")
         << "logoutput: stderr\n"
         << "internal: 127.0.0.1 port = " << port << "\n"
@@ -69,13 +80,6 @@ TDanteRelay::TDanteRelay(const std::filesystem::path& dir) : dir_(dir) {
         << "client pass { from: 127.0.0.0/8 to: 127.0.0.0/8 }\n"
         << "socks pass {\n  from: 127.0.0.0/8 to: 127.0.0.0/8\n"
         << "  command: udpassociate udpreply\n  protocol: tcp udp\n}\n";
-    std::ofstream(dir_ / "passwd")
-        << user << ":x:" << getuid() << ":" << getgid() << "::/nonexistent:/bin/false\n"
-        << kRelayUser << ":x:4242:4242::/nonexistent:/bin/false\n";
-    std::ofstream(dir_ / "group") << user << ":x:" << getgid() << ":\n"
-                                  << kRelayUser << ":x:4242:\n";
-    std::ofstream(dir_ / "shadow") << user << ":*:19000:0:99999:7:::\n"
-                                   << kRelayUser << ":" << kRelayHash << ":19000:0:99999:7:::\n";
     std::string binary = Binary();
     std::string check = binary + " -V -f " + (dir_ / "danted.conf").string() + " 2>" +
                         (dir_ / "check.log").string();
@@ -86,7 +90,7 @@ TDanteRelay::TDanteRelay(const std::filesystem::path& dir) : dir_(dir) {
     pid_ = fork();
     if (pid_ == 0) {
         setpgid(0, 0);
-        int out = open((dir_ / "danted.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int out = open((dir_ / "danted.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
         dup2(out, 1);
         dup2(out, 2);
         setenv("TMPDIR", dir_.c_str(), 1);
@@ -113,6 +117,9 @@ TDanteRelay::TDanteRelay(const std::filesystem::path& dir) : dir_(dir) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     error_ = "danted did not accept connections within 30 s";
+    kill(-pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
 }
 
 TDanteRelay::~TDanteRelay() {

@@ -30,6 +30,8 @@ class TDanteRelay {
     std::string Output() const;
 
   private:
+    void Start(const std::string& user, uint16_t port);
+
     std::filesystem::path dir_;
     pid_t pid_ = -1;
     uint16_t port_ = 0;
