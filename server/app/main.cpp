@@ -6,6 +6,7 @@
 #include "server_main.h"
 #include "transports/modem_transports.h"
 #include "transports/serial_transports.h"
+#include "transports/tftp/tftp_transports.h"
 
 int main(int argc, char** argv) {
     return trelon::RunServer(argc, argv,
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
                                 const trelon::TServerSettings& settings) {
                                  trelon::RegisterSerialTransports(factory, {settings.Path});
                                  trelon::RegisterModemTransport(factory, {settings.Path});
+                                 trelon::RegisterTftpTransport(factory);
                                  trelon::RegisterModbusMaster(factory);
                                  trelon::RegisterMBComMaster(bus);
                                  trelon::RegisterGenericObjects(bus);
