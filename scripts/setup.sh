@@ -13,6 +13,7 @@ PACKAGES=(
   python3 python3-dbus python3-gi python3-openpyxl
   libzip-dev libpugixml-dev libxlsxwriter-dev
   clang libclang-rt-14-dev llvm libdbus-1-dev
+  dante-server libnss-wrapper
 )
 
 missing=()
@@ -24,8 +25,22 @@ if ((${#missing[@]})); then
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   echo "Installing: ${missing[*]}"
   $SUDO apt-get update -qq
+  # dante-server's install would start the system relay (its default configuration is
+  # incomplete, so the start fails); the tests run a relay of their own. Service starts are
+  # refused during the install unless the system already has its own rule for that.
+  policy=""
+  if [ ! -e /usr/sbin/policy-rc.d ]; then
+    policy=/usr/sbin/policy-rc.d
+    trap '$SUDO rm -f "$policy"' EXIT
+    printf '#!/bin/sh\nexit 101\n' | $SUDO tee "$policy" >/dev/null
+    $SUDO chmod 755 "$policy"
+  fi
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends \
     "${missing[@]}" >/dev/null
+  [ -z "$policy" ] || { $SUDO rm -f "$policy"; trap - EXIT; }
+  if [ -d /run/systemd/system ] && systemctl is-enabled --quiet danted 2>/dev/null; then
+    $SUDO systemctl disable --now danted >/dev/null 2>&1 || true
+  fi
 fi
 
 BUILD_DIR=${1:-build}

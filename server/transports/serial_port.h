@@ -50,6 +50,10 @@ class TSerialPort {
     bool RequestLowLatency();
     // Raises or drops RTS. Failed where the device has no modem lines (a pseudo-terminal).
     TPortStatus SetRts(bool on);
+    // Raises or drops DTR. Failed where the device has no modem lines.
+    TPortStatus SetDtr(bool on);
+    // Reads the carrier-detect line into *on. Failed where the device has no modem lines.
+    TPortStatus Carrier(bool* on);
 
     // Writes every byte, waiting for room until the deadline.
     TPortStatus WriteAll(std::span<const uint8_t> bytes, TClock::time_point deadline);
@@ -67,6 +71,9 @@ class TSerialPort {
     // Ends the wait in progress and every later one with Aborted, for good (the owner is
     // closing). Safe from any thread.
     void Interrupt();
+    // Lets waits run again after Interrupt() (the owner goes on using the port, for example
+    // to hang a modem up before closing it).
+    void Rearm();
 
     // Time one character takes at the current speed and format.
     std::chrono::microseconds CharTime() const;

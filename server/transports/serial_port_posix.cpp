@@ -1,6 +1,6 @@
 // TSerialPort on POSIX termios: the device node opened O_NOCTTY | O_NONBLOCK and locked with
 // flock() and TIOCEXCL, poll() for input and output room, TIOCOUTQ and TIOCSERGETLSR to see
-// the transmitter empty, TIOCMBIS/TIOCMBIC for RTS.
+// the transmitter empty, TIOCMBIS/TIOCMBIC for RTS and DTR, TIOCMGET for the carrier.
 #include "transports/serial_port.h"
 
 #include <fcntl.h>
@@ -45,6 +45,12 @@ void TSerialPort::Interrupt() {
     if (wakeFd_ < 0) return;
     uint64_t one = 1;
     [[maybe_unused]] ssize_t n = ::write(wakeFd_, &one, sizeof one);
+}
+
+void TSerialPort::Rearm() {
+    if (wakeFd_ < 0) return;
+    uint64_t count = 0;
+    [[maybe_unused]] ssize_t n = ::read(wakeFd_, &count, sizeof count);
 }
 
 int TSerialPort::PollUntil(short events, TClock::time_point deadline) {
@@ -169,6 +175,20 @@ TPortStatus TSerialPort::SetRts(bool on) {
     int bits = TIOCM_RTS;
     if (::ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &bits) != 0)
         return Status(on ? "TIOCMBIS" : "TIOCMBIC");
+    return TPortStatus::Ok;
+}
+
+TPortStatus TSerialPort::SetDtr(bool on) {
+    int bits = TIOCM_DTR;
+    if (::ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &bits) != 0)
+        return Status(on ? "TIOCMBIS" : "TIOCMBIC");
+    return TPortStatus::Ok;
+}
+
+TPortStatus TSerialPort::Carrier(bool* on) {
+    int bits = 0;
+    if (::ioctl(fd_, TIOCMGET, &bits) != 0) return Status("TIOCMGET");
+    *on = (bits & TIOCM_CAR) != 0;
     return TPortStatus::Ok;
 }
 

@@ -436,7 +436,12 @@ TEST(ServerBinary, FirstCallActivatesItAndOffersItsClasses) {
     QDBusPendingReply<QDBusObjectPath> bb = factory.CreateObject("TrelonSrv.BBComMaster");
     bb.waitForFinished();
     EXPECT_EQ(bb.value().path(), "/TrelonSrv/BBComMaster/1") << bb.error().message().toStdString();
-    for (const char* progId : {"TrelonSrv.AnyMaster", "TrelonSrv.AnyTransport", "Nonsense"}) {
+    for (const char* progId : {"TrelonSrv.AnyMaster", "TrelonSrv.AnyTransport"}) {
+        QDBusPendingReply<QDBusObjectPath> r = factory.CreateObject(progId);
+        r.waitForFinished();
+        EXPECT_FALSE(r.isError()) << progId << ": " << r.error().message().toStdString();
+    }
+    for (const char* progId : {"Nonsense"}) {
         QDBusPendingReply<QDBusObjectPath> r = factory.CreateObject(progId);
         r.waitForFinished();
         EXPECT_EQ(r.error().name(), "TrelonSrv.Error.ClassNotRegistered") << progId;
@@ -449,12 +454,7 @@ TEST(ServerBinary, ClientStartsTheServerBesideItselfWithoutActivation) {
     TPrivateBus bus{QString()};
     QDBusConnection c = bus.Connect("client");
     TServerObject obj(c);
-    try {
-        obj.Create("TrelonSrv.AnyTransport");
-        ADD_FAILURE() << "class is not built yet";
-    } catch (const TBusError& e) {
-        EXPECT_EQ(e.Name(), "TrelonSrv.Error.ClassNotRegistered") << e.what();
-    }
+    obj.Create("TrelonSrv.AnyTransport");
     EXPECT_NE(bus.OwnerPid(kServer), 0u);
     bus.KillOwnerOf(kServer);
 }

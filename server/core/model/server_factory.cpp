@@ -135,6 +135,24 @@ void TServerFactory::RegisterAnyTransport(ITransportStateListener* object) {
 void TServerFactory::UnregisterAnyTransport(ITransportStateListener* object) {
     std::lock_guard lock(anyTransportsMutex_);
     std::erase(anyTransports_, object);
+    // Its requests are nobody's now: a queued one opens nothing, one in progress stops
+    // dialling and whatever it opened is released.
+    std::lock_guard queueLock(queueMutex_);
+    for (TFactoryTask& t : queue_)
+        if (t.TaskKind == ftConnectTransport && t.Requester == object) t.Requester = nullptr;
+    if (connecting_ == object) {
+        connecting_ = nullptr;
+        abort_.Set();
+    }
+}
+
+void TServerFactory::AbortConnectOf(ITransportStateListener* requester) {
+    if (!requester) return;
+    std::lock_guard lock(anyTransportsMutex_);
+    std::lock_guard queueLock(queueMutex_);
+    for (TFactoryTask& t : queue_)
+        if (t.TaskKind == ftConnectTransport && t.Requester == requester) t.Props = TVariant();
+    if (connecting_ == requester) abort_.Set();
 }
 
 bool TServerFactory::IsAnyTransportRegistered(ITransportStateListener* object) {
@@ -158,7 +176,7 @@ void TServerFactory::ConnectTransport(ITransportStateListener* requester, const 
     TFactoryTask t;
     t.TaskKind = ftConnectTransport;
     t.Props = props;
-    t.TransportKind = uint8_t(KindOf(props));
+    t.TransportKind = KindOf(props);
     t.Requester = requester;
     Queue(std::move(t));
 }
@@ -256,37 +274,83 @@ void TServerFactory::OnException(const std::string&) {
 
 void TServerFactory::DoConnect(TFactoryTask& task) {
     int32_t id = kNoID;
-    std::shared_ptr<TBaseTransport> failed;
+    {
+        std::lock_guard lock(queueMutex_);
+        connecting_ = task.Requester;
+        abort_.Reset();  // an abort meant for an earlier connection stays with it
+    }
+    // A withdrawn request (the requester gone, or aborted while queued) opens nothing.
+    const bool withdrawn = !task.Requester || task.Props.IsEmpty();
+    if (!withdrawn) {
+        try {
+            if (std::shared_ptr<TBaseTransport> t = OpenTransport(task)) id = t->ID();
+        } catch (const std::exception&) {
+            // An unknown kind or props the transport refuses: a failed connection, never
+            // a requester left waiting for an outcome.
+            OnException({});
+        }
+    }
+    {
+        std::lock_guard lock(anyTransportsMutex_);
+        if (RequesterStillWaiting(task.Requester)) {
+            task.Requester->ConnectEnded(id);
+            return;
+        }
+    }
+    // Opened for an object that went away meanwhile: nobody will release it but us.
+    if (id != kNoID) ReleaseTransport(id);
+}
+
+bool TServerFactory::RequesterStillWaiting(ITransportStateListener* requester) {
+    std::lock_guard lock(queueMutex_);
+    const bool waiting = requester && connecting_ == requester;
+    connecting_ = nullptr;
+    return waiting && IsAnyTransportRegistered(requester);
+}
+
+std::shared_ptr<TBaseTransport> TServerFactory::OpenTransport(TFactoryTask& task) {
     {
         std::lock_guard lock(transportsLock_);
         for (const auto& t : transports_)
             if (t->SameProps(task.Props)) {
                 t->AddUsage();
-                id = t->ID();
-                break;
+                return t;
             }
-        if (id == kNoID) {
-            std::shared_ptr<TBaseTransport> t = NewTransport(task.TransportKind);
-            t->SetProps(task.Props);
-            if (IsAnyTransportRegistered(task.Requester))
-                task.Requester->SetListenedTransportID(t->ID());
-            t->Announce();
-            abort_.Reset();
-            if (t->Connect(&abort_)) {
-                t->StartThread();
-                transports_.push_back(t);
-                id = t->ID();
-            } else {
-                failed = std::move(t);
-            }
-        }
     }
-    if (failed) failed->Shutdown();
-    std::lock_guard lock(anyTransportsMutex_);
-    if (!IsAnyTransportRegistered(task.Requester)) return;
-    task.Requester->SetListenedTransportID(id);
-    task.Requester->TransportStateChanged(id != kNoID ? 1 : 0);
-    task.Requester->ConnectFinished();
+    std::shared_ptr<TBaseTransport> t;
+    {
+        std::lock_guard lock(transportsLock_);
+        t = NewTransport(task.TransportKind);
+    }
+    t->SetProps(task.Props);
+    {
+        // Under the AnyTransports lock, so the requester cannot go between the check and
+        // the call.
+        std::lock_guard lock(anyTransportsMutex_);
+        std::unique_lock queueLock(queueMutex_);
+        const bool waiting = connecting_ == task.Requester;
+        queueLock.unlock();
+        if (waiting && IsAnyTransportRegistered(task.Requester))
+            task.Requester->SetListenedTransportID(t->ID());
+    }
+    t->Announce();
+    // No factory lock while the link opens (a modem dials for minutes): lookups and the
+    // bus thread go on meanwhile.
+    bool connected = false;
+    try {
+        connected = t->Connect(&abort_);
+    } catch (...) {
+        t->Shutdown();  // logs its removal like any transport that could not connect
+        throw;
+    }
+    if (!connected) {
+        t->Shutdown();  // it has no thread yet: nothing to join
+        return nullptr;
+    }
+    t->StartThread();
+    std::lock_guard lock(transportsLock_);
+    transports_.push_back(t);
+    return t;
 }
 
 void TServerFactory::DoReleaseTransport(TFactoryTask& task) {

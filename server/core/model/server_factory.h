@@ -15,14 +15,18 @@
 
 namespace trelon {
 
-// A generic transport object that follows its transport's link state.
+// A generic transport object that follows its transport's link state. The factory calls
+// it under its AnyTransports lock, from its own thread or a transport's: implementations
+// take only leaf locks here, never their object's operation lock.
 class ITransportStateListener {
   public:
     virtual ~ITransportStateListener() = default;
     virtual int32_t ListenedTransportID() const = 0;
     virtual void SetListenedTransportID(int32_t id) = 0;
     virtual void TransportStateChanged(int32_t state) = 0;
-    virtual void ConnectFinished() = 0;  // clears its connection-in-progress flag
+    // The connection request is over: takes the transport's identifier (-1 when it failed),
+    // announces state 1 (or 0) and clears its connection-in-progress flag, all as one step.
+    virtual void ConnectEnded(int32_t id) = 0;
 };
 
 enum TFactoryTaskKind : uint8_t {
@@ -35,7 +39,8 @@ enum TFactoryTaskKind : uint8_t {
 struct TFactoryTask {
     TFactoryTaskKind TaskKind = ftReleaseTransport;
     TVariant Props;
-    uint8_t TransportKind = 0;
+    int TransportKind = 0;  // checked against the registered kinds, never cut to a byte
+    // ftConnectTransport: cleared when the requester goes away or withdraws the request.
     ITransportStateListener* Requester = nullptr;
     int32_t TargetID = kNoID;
     int32_t State = 0;
@@ -73,9 +78,16 @@ class TServerFactory : public TWorkerThread {
     void UnregisterAnyTransport(ITransportStateListener* object);
     bool IsAnyTransportRegistered(ITransportStateListener* object);
     void NotifyTransportStateNow(int32_t id, int32_t state);
+    // Aborts the connection in progress, whoever asked for it.
     void AbortConnect() { abort_.Set(); }
+    // Aborts only the requester's own connection: the one in progress, or one still
+    // queued (which then ends as failed without opening anything). Nothing otherwise.
+    void AbortConnectOf(ITransportStateListener* requester);
 
-    // Queued; each returns at once.
+    // Queued; each returns at once. The requester is told the outcome while it is
+    // registered; a transport opened for one that went away meanwhile is released. Props
+    // that are no array fail the call; any other failure (an unknown kind, props the
+    // transport refuses) ends as a failed connection.
     void ConnectTransport(ITransportStateListener* requester, const TVariant& props);
     // Drops one use; a transport no longer used leaves the list and stops its exchange at
     // once, and is closed on the factory's thread.
@@ -98,6 +110,8 @@ class TServerFactory : public TWorkerThread {
     void OnException(const std::string& message) override;
     void Queue(TFactoryTask task);
     void DoConnect(TFactoryTask& task);
+    std::shared_ptr<TBaseTransport> OpenTransport(TFactoryTask& task);
+    bool RequesterStillWaiting(ITransportStateListener* requester);
     void DoReleaseTransport(TFactoryTask& task);
     void DoFreeMaster(int32_t id);
     void DoTransportState(int32_t id, int32_t state);
@@ -115,9 +129,13 @@ class TServerFactory : public TWorkerThread {
     bool busy_ = false;
     int releasesPending_ = 0;  // queued or running ftReleaseTransport requests
 
+    // Taken before any lock of a generic transport object, never inside one.
     std::recursive_mutex anyTransportsMutex_;
     std::vector<ITransportStateListener*> anyTransports_;
     TEvent abort_{TEventReset::Manual};
+    // The requester of the connection in progress (under queueMutex_); null when none, or
+    // when it went away or withdrew.
+    ITransportStateListener* connecting_ = nullptr;
 };
 
 // The process's one factory. Set by TServerFactoryScope; using it without one is a fault.

@@ -1,0 +1,49 @@
+// The TFTP transport (kind 3): every exchange is one TFTP read whose file name carries the
+// request and whose content is the answer, directly or through a SOCKS version 5 relay. Each
+// exchange opens and closes its own sockets, with the settings current when it was queued.
+#pragma once
+
+#include "core/model/base_transport.h"
+#include "transports/tftp/tftp_client.h"
+#include "transports/tftp/tftp_props.h"
+
+namespace trelon {
+
+struct TTrivialFTPTransportTask : TBaseTransportTask {
+    TTftpSettings Settings;  // copied from the transport when the task is queued
+};
+
+class TTrivialFTPTransport : public TBaseTransport {
+  public:
+    TTrivialFTPTransport();
+    ~TTrivialFTPTransport() override;
+
+    TTransportTaskPtr NewTask() override;
+    // One attempt, the settings of now copied into the task.
+    bool AddTask(TTransportTaskPtr& task) override;
+    // Props that are not valid are refused with a log record and change nothing.
+    void SetProps(const TVariant& props) override;
+    // Sends nothing; false only when no valid props were ever taken.
+    bool Connect(TEvent* abort) override;
+    void Disconnect() override;
+    // Same kind, host and port.
+    bool SameProps(const TVariant& props) const override;
+
+    TTftpSettings Settings() const;
+
+  protected:
+    bool ExchangeTask(TBaseTransportTask& task) override;
+    void InterruptWaits() override;
+
+  private:
+    void Configure(const TTftpSettings& s);
+
+    // Under TasksLock().
+    TTftpSettings settings_;
+    bool configured_ = false;
+
+    // The transport's thread only (Interrupt from any).
+    TMyTFTPClient client_;
+};
+
+}  // namespace trelon

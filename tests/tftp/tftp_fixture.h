@@ -1,0 +1,75 @@
+// The TFTP transport under a factory of its own, with a master that records what the
+// transport hands back, and the server log for checking its lines.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/model/server_factory.h"
+#include "log/logging.h"
+
+namespace trelon::test {
+
+using TBytes = std::vector<uint8_t>;
+
+class TTaskRecorder : public TBaseMaster {
+  public:
+    TTaskRecorder() : TBaseMaster(0) {}
+    void AcceptAnswer(TTransportTaskPtr task) override;
+    void SetProps(const TVariant&) override {}
+    void AddTask(const TVariant&) override {}
+    bool AddInplaceTask(const TVariant&, TVariant&, int64_t) override { return false; }
+    // The next task given back; nothing when none came within the guard.
+    TTransportTaskPtr Next();
+
+  protected:
+    void ProcessTask(TBaseMasterTask&) override {}
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::deque<TTransportTaskPtr> tasks_;
+};
+
+struct TTftpOptions {
+    std::string Host = "127.0.0.1";
+    int32_t Port = 69;
+    int32_t ReadTimeout = 4000;
+    bool UseSocks = false;
+    std::string ProxyHost;
+    int32_t ProxyPort = 0;
+    std::string ProxyUser;
+    std::string ProxyPassword;
+};
+
+TVariant TftpProps(const TTftpOptions& o);
+// To a gateway on loopback without a proxy.
+TTftpOptions Direct(int32_t port, int32_t readTimeout = 4000);
+
+class TftpTest : public ::testing::Test {
+  protected:
+    TftpTest();
+    ~TftpTest() override;
+
+    TServerFactory& Factory() { return scope_->Factory(); }
+    // Queues the request on the transport; the answer's bytes, or nothing for a failed
+    // exchange.
+    std::optional<TBytes> Exchange(int32_t transportID, const TBytes& request);
+    void Queue(int32_t transportID, const TBytes& request);
+    std::optional<TBytes> NextAnswer();
+    std::string Log();
+
+    std::filesystem::path dir_;
+    std::unique_ptr<TLogKeeperScope> log_;
+    std::unique_ptr<TServerFactoryScope> scope_;
+    std::shared_ptr<TTaskRecorder> master_;
+};
+
+}  // namespace trelon::test
