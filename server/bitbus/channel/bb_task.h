@@ -61,8 +61,9 @@ class TBBOwner {
 
     // Factory thread: an open or close order of this owner was handled. channel is what the
     // owner is attached to now (none after a close or a failed open). The owner, under its
-    // property lock, clears Busy and stores the channel; then, under its event lock (not
-    // the property lock), fires OnChangeConnected(channel != nullptr).
+    // property lock, clears Busy and stores the channel and, still holding it, fires
+    // OnChangeConnected(channel != nullptr) under its event lock, so no result of a request
+    // queued after the attachment can overtake the event.
     virtual void Settle(std::shared_ptr<TBBComMasterChan> channel) = 0;
 
     // Factory thread, for a release order: hands over the channel the owner is attached to
