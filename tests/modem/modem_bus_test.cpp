@@ -3,32 +3,24 @@
 #include <gtest/gtest.h>
 #include <modbus.h>
 
-#include <QDBusConnectionInterface>
 #include <QProcess>
-#include <filesystem>
-#include <fstream>
 
 #include "hayes_modem.h"
 #include "log_text.h"
 #include "modbus_replier.h"
 #include "private_bus.h"
+#include "server_run.h"
 #include "virtual_line.h"
 
 namespace trelon::test {
 namespace {
 
-namespace fs = std::filesystem;
-
 class ModemOnTheBus : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("modem_bus_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-        std::ofstream(dir_ / "TrelonSrv.ini") << "[LogKeeper]\nKeepLog=1\n";
+        server_.Prepare("modem_bus", "[LogKeeper]\nKeepLog=1\n");
         TLineOptions options;
-        options.Directory = dir_;
+        options.Directory = server_.Dir();
         line_ = std::make_unique<TVirtualLine>(options);
         map_ = modbus_mapping_new(0, 0, 16, 0);
         ASSERT_NE(map_, nullptr);
@@ -40,31 +32,22 @@ class ModemOnTheBus : public ::testing::Test {
                 [&](std::span<const uint8_t> frame) { return replier_.Reply(frame, map_); });
         });
         bus_ = std::make_unique<TPrivateBus>(QString());
-        server_.start(BinDir() + "/trelonsrv",
-                      {"--config", QString::fromStdString((dir_ / "TrelonSrv.ini").string()),
-                       "--log-dir", QString::fromStdString((dir_ / "Logs").string())});
-        QDBusConnection probe = bus_->Connect("probe");
-        ASSERT_TRUE(WaitUntil(
-            [&] { return probe.interface()->isServiceRegistered("TrelonSrv.Server").value(); }));
+        ASSERT_TRUE(server_.Start(*bus_));
     }
     void TearDown() override {
-        server_.terminate();
-        server_.waitForFinished(20'000);
-        PrintLogOnFailure(dir_ / "Logs");
+        server_.Finish();
         bus_.reset();
         modem_.reset();
         if (map_) modbus_mapping_free(map_);
         line_.reset();
-        fs::remove_all(dir_);
     }
 
-    fs::path dir_;
+    TServerRun server_;  // first: its folder goes last
     std::unique_ptr<TVirtualLine> line_;
     rig::TModbusReplier replier_;
     modbus_mapping_t* map_ = nullptr;
     std::unique_ptr<modem::THayesModem> modem_;
     std::unique_ptr<TPrivateBus> bus_;
-    QProcess server_;
 };
 
 // Busy at the first attempt, connected at the second; a register read over the call; the
