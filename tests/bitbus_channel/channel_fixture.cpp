@@ -1,31 +1,9 @@
 #include "channel_fixture.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <thread>
 
 namespace trelon::test {
-
-namespace {
-
-std::filesystem::path MakeTestDir() {
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(name.begin(), name.end(), '/', '_');
-    auto dir = std::filesystem::temp_directory_path() /
-               ("bbchan_" + std::to_string(::getpid()) + "_" + name);
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
-TLineOptions LineIn(const std::filesystem::path& dir) {
-    TLineOptions options;
-    options.Directory = dir;
-    return options;
-}
-
-}  // namespace
 
 void TFakeOwner::Report(const TChanTask& task, const TVariant& value, TBBResult result) {
     std::lock_guard lock(mutex_);
@@ -82,12 +60,8 @@ void TFakeOwner::DropChannel() {
     channel_.reset();
 }
 
-ChannelTest::ChannelTest() : dir_(MakeTestDir()), line_(LineIn(dir_)) {}
-
 ChannelTest::~ChannelTest() {
     device_.Close();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
 }
 
 bool ChannelTest::PortAFree() {

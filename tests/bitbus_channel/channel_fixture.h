@@ -18,6 +18,7 @@
 
 #include "bb_channel.h"
 #include "bb_task.h"
+#include "test_dir.h"
 #include "transports/serial_port.h"
 #include "virtual_line.h"
 
@@ -76,7 +77,6 @@ class TFakeOwner : public TBBOwner {
 
 class ChannelTest : public ::testing::Test {
   protected:
-    ChannelTest();
     ~ChannelTest() override;
 
     std::string PortA() const { return line_.Path(TEnd::A).string(); }
@@ -96,8 +96,8 @@ class ChannelTest : public ::testing::Test {
     // Waits until the line has handed everything the device wrote to end A.
     void WaitDelivered();
 
-    std::filesystem::path dir_;
-    TVirtualLine line_;
+    TTestDir dir_{"bbchan"};
+    TVirtualLine line_{TLineOptions{.Directory = dir_.Path(), .Word = std::nullopt}};
     TSerialPort device_;
     uint64_t deviceWritten_ = 0;
     std::shared_ptr<TFakeOwner> owner_ = std::make_shared<TFakeOwner>();

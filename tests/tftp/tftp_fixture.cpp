@@ -1,9 +1,6 @@
 #include "tftp_fixture.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <fstream>
 
 #include "log_text.h"
 #include "transports/tftp/tftp_transports.h"
@@ -46,17 +43,6 @@ TTftpOptions Direct(int32_t port, int32_t readTimeout) {
 }
 
 TftpTest::TftpTest() {
-    // A parameterised test's name holds a '/': one folder all the same.
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(name.begin(), name.end(), '/', '_');
-    dir_ = std::filesystem::temp_directory_path() /
-           ("tftp_" + std::to_string(::getpid()) + "_" + name);
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    std::ofstream(dir_ / "TrelonSrv.ini") << "[LogKeeper]\nKeepLog=1\n";
-    log_ = std::make_unique<TLogKeeperScope>(
-        TLogKeeperOptions{(dir_ / "TrelonSrv.ini").string(), (dir_ / "Logs").string(), {}});
-    scope_ = std::make_unique<TServerFactoryScope>();
     RegisterTftpTransport(Factory());
     Factory().RegisterMasterKind(kRecorderKind, [] { return std::make_shared<TTaskRecorder>(); });
     int32_t id = Factory().CreateMaster(TVariant::Array(vtVariant, {TVariant(kRecorderKind)}), {});
@@ -65,10 +51,8 @@ TftpTest::TftpTest() {
 
 TftpTest::~TftpTest() {
     master_.reset();
-    scope_.reset();
-    log_.reset();
-    PrintLogOnFailure(dir_ / "Logs");
-    std::filesystem::remove_all(dir_);
+    factory_.Stop();
+    PrintLogOnFailure(factory_.LogDir());
 }
 
 void TftpTest::Queue(int32_t transportID, const TBytes& request) {
@@ -92,11 +76,6 @@ std::optional<TBytes> TftpTest::NextAnswer() {
 std::optional<TBytes> TftpTest::Exchange(int32_t transportID, const TBytes& request) {
     Queue(transportID, request);
     return NextAnswer();
-}
-
-std::string TftpTest::Log() {
-    WaitLogWritten();
-    return ReadLogFolder(dir_ / "Logs");
 }
 
 }  // namespace trelon::test

@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "core/model/server_factory.h"
-#include "log/logging.h"
+#include "logged_factory.h"
+#include "test_dir.h"
 
 namespace trelon::test {
 
@@ -58,17 +59,16 @@ class TftpTest : public ::testing::Test {
     TftpTest();
     ~TftpTest() override;
 
-    TServerFactory& Factory() { return scope_->Factory(); }
+    TServerFactory& Factory() { return factory_.Factory(); }
     // Queues the request on the transport; the answer's bytes, or nothing for a failed
     // exchange.
     std::optional<TBytes> Exchange(int32_t transportID, const TBytes& request);
     void Queue(int32_t transportID, const TBytes& request);
     std::optional<TBytes> NextAnswer();
-    std::string Log();
+    std::string Log() { return factory_.Log(); }
 
-    std::filesystem::path dir_;
-    std::unique_ptr<TLogKeeperScope> log_;
-    std::unique_ptr<TServerFactoryScope> scope_;
+    TTestDir dir_{"tftp"};
+    TLoggedFactory factory_{dir_};
     std::shared_ptr<TTaskRecorder> master_;
 };
 

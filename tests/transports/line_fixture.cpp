@@ -4,27 +4,11 @@
 #include <sstream>
 #include <thread>
 
-#include "log_text.h"
 #include "transports/serial_transports.h"
 
 namespace trelon::test {
 
 namespace {
-
-std::filesystem::path MakeTestDir() {
-    auto dir = std::filesystem::temp_directory_path() /
-               ("transports_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
-TLineOptions LineIn(const std::filesystem::path& dir) {
-    TLineOptions options;
-    options.Directory = dir;
-    return options;
-}
 
 constexpr auto kGuard = std::chrono::seconds(20);
 
@@ -53,11 +37,7 @@ std::optional<TRecordingMaster::TAnswer> TRecordingMaster::Next(std::chrono::mil
     return a;
 }
 
-LineTest::LineTest() : dir_(MakeTestDir()), line_(LineIn(dir_)) {
-    std::ofstream(dir_ / "TrelonSrv.ini") << "[LogKeeper]\nKeepLog=1\n";
-    log_ = std::make_unique<TLogKeeperScope>(
-        TLogKeeperOptions{(dir_ / "TrelonSrv.ini").string(), (dir_ / "Logs").string(), {}});
-    scope_ = std::make_unique<TServerFactoryScope>();
+LineTest::LineTest() {
     RegisterSerialTransports(Factory(), TComSettings{(dir_ / "com.ini").string()});
     Factory().RegisterMasterKind(kRecordingMasterKind,
                                  [] { return std::make_shared<TRecordingMaster>(); });
@@ -69,9 +49,6 @@ LineTest::LineTest() : dir_(MakeTestDir()), line_(LineIn(dir_)) {
 LineTest::~LineTest() {
     device_.Close();
     master_.reset();
-    scope_.reset();
-    log_.reset();
-    std::filesystem::remove_all(dir_);
 }
 
 TVariant LineTest::RS232Props(int speedCode, int32_t answerTimeout, int32_t minGapUnit,
@@ -148,15 +125,6 @@ void LineTest::WaitDeviceBytesDelivered() {
         ASSERT_LT(TClock::now(), deadline) << "the line did not carry the device's bytes";
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-}
-
-std::string LineTest::Log() {
-    WaitLogWritten();
-    return ReadLogFolder(dir_ / "Logs");
-}
-
-int LineTest::Count(const std::string& text) {
-    return CountOccurrences(Log(), text);
 }
 
 std::chrono::microseconds LineTime(size_t chars, int baud) {

@@ -15,7 +15,8 @@
 #include <vector>
 
 #include "core/model/server_factory.h"
-#include "log/logging.h"
+#include "logged_factory.h"
+#include "test_dir.h"
 #include "transports/com_transport.h"
 #include "transports/serial_port.h"
 #include "virtual_line.h"
@@ -70,7 +71,7 @@ class LineTest : public ::testing::Test {
     // The "Com" section the next transports read.
     void WriteComSettings(const std::string& lines);
 
-    TServerFactory& Factory() { return scope_->Factory(); }
+    TServerFactory& Factory() { return factory_.Factory(); }
     std::shared_ptr<TComTransport> Transport(int32_t id);
     // Queues a request on the transport, for the recording master.
     void Send(int32_t transportID, const TBytes& request, int32_t lineFormat = kFormat8N1,
@@ -85,13 +86,12 @@ class LineTest : public ::testing::Test {
     // Waits until the line has carried everything the device wrote.
     void WaitDeviceBytesDelivered();
 
-    std::string Log();
-    int Count(const std::string& text);
+    std::string Log() { return factory_.Log(); }
+    int Count(const std::string& text) { return factory_.Count(text); }
 
-    std::filesystem::path dir_;
-    TVirtualLine line_;
-    std::unique_ptr<TLogKeeperScope> log_;
-    std::unique_ptr<TServerFactoryScope> scope_;
+    TTestDir dir_{"transports"};
+    TVirtualLine line_{TLineOptions{.Directory = dir_.Path(), .Word = std::nullopt}};
+    TLoggedFactory factory_{dir_};
     std::shared_ptr<TRecordingMaster> master_;
     TSerialPort device_;
     uint64_t deviceWritten_ = 0;
