@@ -31,7 +31,6 @@ class MBComMasterEndToEnd : public ::testing::Test {
   protected:
     void SetUp() override {
         RegisterWireTypes();
-        server_.Prepare("e2e", std::string(kWideGapSettings) + "[LogKeeper]\nKeepLog=1\n");
         bus_ = std::make_unique<TPrivateBus>(QString());
         TLineOptions options;
         options.Directory = server_.Dir();
@@ -67,7 +66,8 @@ class MBComMasterEndToEnd : public ::testing::Test {
         return e.value_or(TExchange{qid, -1, -1, {}, -1});
     }
 
-    TServerRun server_;  // first: its folder goes last
+    // First member: its folder goes last.
+    TServerRun server_{"e2e", std::string(kWideGapSettings) + "[LogKeeper]\nKeepLog=1\n"};
     std::unique_ptr<TPrivateBus> bus_;
     std::unique_ptr<TVirtualLine> line_;
     std::unique_ptr<TModbusSlave> slave_;

@@ -116,7 +116,6 @@ class GenericObjectsOnTheBus : public ::testing::Test {
   protected:
     void SetUp() override {
         RegisterWireTypes();
-        server_.Prepare("generic_bus", std::string(kWideGapSettings) + "[LogKeeper]\nKeepLog=1\n");
         bus_ = std::make_unique<TPrivateBus>(QString());
         rig::TStartup startup;
         startup.Directory = server_.Dir();
@@ -147,7 +146,8 @@ class GenericObjectsOnTheBus : public ::testing::Test {
         return id;
     }
 
-    TServerRun server_;  // first: its folder goes last
+    // First member: its folder goes last.
+    TServerRun server_{"generic_bus", std::string(kWideGapSettings) + "[LogKeeper]\nKeepLog=1\n"};
     std::unique_ptr<TPrivateBus> bus_;
     rig::TRig rig_{0};
     std::unique_ptr<rig::TRigSim> sim_;

@@ -18,7 +18,6 @@ namespace {
 class ModemOnTheBus : public ::testing::Test {
   protected:
     void SetUp() override {
-        server_.Prepare("modem_bus", "[LogKeeper]\nKeepLog=1\n");
         TLineOptions options;
         options.Directory = server_.Dir();
         line_ = std::make_unique<TVirtualLine>(options);
@@ -42,7 +41,8 @@ class ModemOnTheBus : public ::testing::Test {
         line_.reset();
     }
 
-    TServerRun server_;  // first: its folder goes last
+    // First member: its folder goes last.
+    TServerRun server_{"modem_bus", "[LogKeeper]\nKeepLog=1\n"};
     std::unique_ptr<TVirtualLine> line_;
     rig::TModbusReplier replier_;
     modbus_mapping_t* map_ = nullptr;

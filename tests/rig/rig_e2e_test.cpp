@@ -44,8 +44,6 @@ class RigThroughServer : public ::testing::Test {
   protected:
     void SetUp() override {
         RegisterWireTypes();
-        server_.Prepare("rig_e2e",
-                        std::string(trelon::test::kWideGapSettings) + "[LogKeeper]\nKeepLog=1\n");
         TStartup startup;
         startup.Directory = server_.Dir();
         startup.Baud = 19200;
@@ -92,7 +90,9 @@ class RigThroughServer : public ::testing::Test {
     }
     static TVariant Byte(int v) { return TVariant::OfInt(vtByte, v); }
 
-    trelon::test::TServerRun server_;  // first: its folder goes last
+    // First member: its folder goes last.
+    trelon::test::TServerRun server_{
+        "rig_e2e", std::string(trelon::test::kWideGapSettings) + "[LogKeeper]\nKeepLog=1\n"};
     TRig rig_{0};
     std::unique_ptr<TRigSim> sim_;
     std::unique_ptr<TPrivateBus> bus_;

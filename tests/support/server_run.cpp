@@ -1,7 +1,5 @@
 #include "server_run.h"
 
-#include <gtest/gtest.h>
-#include <unistd.h>
 #include <QDBusConnectionInterface>
 
 #include <fstream>
@@ -10,21 +8,7 @@
 
 namespace trelon::test {
 
-namespace fs = std::filesystem;
-
-TServerRun::~TServerRun() {
-    Stop();
-    if (!dir_.empty()) {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-}
-
-void TServerRun::Prepare(const std::string& prefix, const std::string& settings) {
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           (prefix + "_" + std::to_string(::getpid()) + "_" + (test ? test->name() : "suite"));
-    fs::create_directories(dir_);
+TServerRun::TServerRun(const std::string& prefix, const std::string& settings) : dir_(prefix) {
     std::ofstream(dir_ / "TrelonSrv.ini") << settings;
 }
 

@@ -7,17 +7,18 @@
 #include <string>
 
 #include "private_bus.h"
+#include "test_dir.h"
 
 namespace trelon::test {
 
 class TServerRun {
   public:
-    // Removes the folder; stop the server (Finish) before what it talks to goes away.
-    ~TServerRun();
-    // A fresh folder named from prefix, the process and the current test, holding
-    // TrelonSrv.ini with the given settings.
-    void Prepare(const std::string& prefix, const std::string& settings);
-    const std::filesystem::path& Dir() const { return dir_; }
+    // A fresh test folder named from prefix, holding TrelonSrv.ini with the settings.
+    TServerRun(const std::string& prefix, const std::string& settings);
+    // Stops the server and removes the folder; stop it (Finish) before what it talks to
+    // goes away.
+    ~TServerRun() { Stop(); }
+    const std::filesystem::path& Dir() const { return dir_.Path(); }
     std::filesystem::path LogDir() const { return dir_ / "Logs"; }
     // Starts the server on the bus and waits until it owns its name; false when it never did.
     bool Start(TPrivateBus& bus);
@@ -27,7 +28,7 @@ class TServerRun {
     void Finish();
 
   private:
-    std::filesystem::path dir_;
+    TTestDir dir_;
     QProcess server_;
 };
 
