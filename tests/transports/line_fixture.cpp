@@ -2,7 +2,6 @@
 
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "transports/serial_transports.h"
 
@@ -90,41 +89,6 @@ TRecordingMaster::TAnswer LineTest::Answer() {
     std::optional<TRecordingMaster::TAnswer> a = master_->Next(kGuard);
     if (!a) throw std::runtime_error("the transport gave no task back");
     return std::move(*a);
-}
-
-void LineTest::OpenDevice(int baud) {
-    ASSERT_TRUE(device_.Open(PortB())) << device_.Error();
-    ASSERT_EQ(device_.SetSpeed(baud, false), TPortStatus::Ok) << device_.Error();
-}
-
-TBytes LineTest::DeviceRead(size_t count) {
-    TBytes got;
-    auto deadline = TClock::now() + kGuard;
-    while (got.size() < count) {
-        if (device_.WaitInput(deadline) != TPortStatus::Ok) break;
-        uint8_t buffer[256];
-        size_t n = 0;
-        device_.Read(std::span<uint8_t>(buffer, std::min(sizeof buffer, count - got.size())), &n);
-        got.insert(got.end(), buffer, buffer + n);
-    }
-    return got;
-}
-
-TClock::time_point LineTest::DeviceWrite(const TBytes& bytes) {
-    auto at = TClock::now();
-    EXPECT_EQ(device_.WriteAll(bytes, at + kGuard), TPortStatus::Ok) << device_.Error();
-    deviceWritten_ += bytes.size();
-    return at;
-}
-
-void LineTest::WaitDeviceBytesDelivered() {
-    auto deadline = TClock::now() + kGuard;
-    for (;;) {
-        TPathCounters c = line_.Counters(TDirection::BtoA);
-        if (c.DeliveredBytes + c.LostBytes >= deviceWritten_) return;
-        ASSERT_LT(TClock::now(), deadline) << "the line did not carry the device's bytes";
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
 }
 
 std::chrono::microseconds LineTime(size_t chars, int baud) {

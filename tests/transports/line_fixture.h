@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/model/server_factory.h"
+#include "line_device.h"
 #include "logged_factory.h"
 #include "test_dir.h"
 #include "transports/com_transport.h"
@@ -79,12 +80,14 @@ class LineTest : public ::testing::Test {
     TRecordingMaster::TAnswer Answer();
 
     // The device on end B.
-    void OpenDevice(int baud);
-    TBytes DeviceRead(size_t count);
+    void OpenDevice(int baud) { device_.Open(baud); }
+    TBytes DeviceRead(size_t count) { return device_.Read(count); }
     // Writes the bytes at once; the moment just before the write.
-    TClock::time_point DeviceWrite(const TBytes& bytes);
+    TClock::time_point DeviceWrite(const TBytes& bytes) { return device_.Write(bytes); }
     // Waits until the line has carried everything the device wrote.
-    void WaitDeviceBytesDelivered();
+    void WaitDeviceBytesDelivered() {
+        ASSERT_TRUE(device_.WaitDelivered()) << "the line did not carry the device's bytes";
+    }
 
     std::string Log() { return factory_.Log(); }
     int Count(const std::string& text) { return factory_.Count(text); }
@@ -93,8 +96,7 @@ class LineTest : public ::testing::Test {
     TVirtualLine line_{TLineOptions{.Directory = dir_.Path(), .Word = std::nullopt}};
     TLoggedFactory factory_{dir_};
     std::shared_ptr<TRecordingMaster> master_;
-    TSerialPort device_;
-    uint64_t deviceWritten_ = 0;
+    TLineDevice device_{line_};
 };
 
 // Time of n characters of 10 bits at the baud rate.
