@@ -9,24 +9,9 @@ namespace trelon::test {
 
 namespace {
 
-constexpr int kRecorderKind = 93;
 constexpr auto kGuard = std::chrono::seconds(30);
 
 }  // namespace
-
-void TTaskRecorder::AcceptAnswer(TTransportTaskPtr task) {
-    std::lock_guard lock(mutex_);
-    tasks_.push_back(std::move(task));
-    cv_.notify_all();
-}
-
-TTransportTaskPtr TTaskRecorder::Next() {
-    std::unique_lock lock(mutex_);
-    if (!cv_.wait_for(lock, kGuard, [&] { return !tasks_.empty(); })) return nullptr;
-    TTransportTaskPtr t = std::move(tasks_.front());
-    tasks_.pop_front();
-    return t;
-}
 
 TVariant TftpProps(const TTftpOptions& o) {
     return TVariant::Array(
@@ -44,9 +29,7 @@ TTftpOptions Direct(int32_t port, int32_t readTimeout) {
 
 TftpTest::TftpTest() {
     RegisterTftpTransport(Factory());
-    Factory().RegisterMasterKind(kRecorderKind, [] { return std::make_shared<TTaskRecorder>(); });
-    int32_t id = Factory().CreateMaster(TVariant::Array(vtVariant, {TVariant(kRecorderKind)}), {});
-    master_ = std::dynamic_pointer_cast<TTaskRecorder>(Factory().FindMaster(id));
+    master_ = TRecordingMaster::CreateIn(Factory());
 }
 
 TftpTest::~TftpTest() {
@@ -58,19 +41,15 @@ TftpTest::~TftpTest() {
 void TftpTest::Queue(int32_t transportID, const TBytes& request) {
     std::shared_ptr<TBaseTransport> t = Factory().FindTransport(transportID);
     ASSERT_TRUE(t) << "no transport " << transportID;
-    TTransportTaskPtr task = t->NewTask();
-    task->MasterID = master_->ID();
-    task->QID = 1;
-    task->DataLen = int32_t(request.size());
-    std::copy(request.begin(), request.end(), task->Data.begin());
+    TTransportTaskPtr task = master_->Request(*t, request);
     ASSERT_TRUE(t->AddTask(task));
 }
 
 std::optional<TBytes> TftpTest::NextAnswer() {
-    TTransportTaskPtr task = master_->Next();
-    if (!task) throw std::runtime_error("the transport gave no task back");
-    if (task->DataLen == 0) return std::nullopt;
-    return TBytes(task->Data.begin(), task->Data.begin() + task->DataLen);
+    std::optional<TRecordingMaster::TAnswer> a = master_->Next(kGuard);
+    if (!a) throw std::runtime_error("the transport gave no task back");
+    if (a->Task->DataLen == 0) return std::nullopt;
+    return a->Bytes();
 }
 
 std::optional<TBytes> TftpTest::Exchange(int32_t transportID, const TBytes& request) {

@@ -13,36 +13,9 @@ constexpr auto kGuard = std::chrono::seconds(20);
 
 }  // namespace
 
-TBytes TRecordingMaster::TAnswer::Bytes() const {
-    return TBytes(Task->Data.begin(), Task->Data.begin() + Task->DataLen);
-}
-
-const TComTransportTask& TRecordingMaster::TAnswer::Com() const {
-    return dynamic_cast<const TComTransportTask&>(*Task);
-}
-
-void TRecordingMaster::AcceptAnswer(TTransportTaskPtr task) {
-    auto at = TClock::now();
-    std::lock_guard lock(mutex_);
-    answers_.push_back({std::move(task), at});
-    cv_.notify_all();
-}
-
-std::optional<TRecordingMaster::TAnswer> TRecordingMaster::Next(std::chrono::milliseconds guard) {
-    std::unique_lock lock(mutex_);
-    if (!cv_.wait_for(lock, guard, [&] { return !answers_.empty(); })) return std::nullopt;
-    TAnswer a = std::move(answers_.front());
-    answers_.pop_front();
-    return a;
-}
-
 LineTest::LineTest() {
     RegisterSerialTransports(Factory(), TComSettings{(dir_ / "com.ini").string()});
-    Factory().RegisterMasterKind(kRecordingMasterKind,
-                                 [] { return std::make_shared<TRecordingMaster>(); });
-    int32_t id =
-        Factory().CreateMaster(TVariant::Array(vtVariant, {TVariant(kRecordingMasterKind)}), {});
-    master_ = std::dynamic_pointer_cast<TRecordingMaster>(Factory().FindMaster(id));
+    master_ = TRecordingMaster::CreateIn(Factory());
 }
 
 LineTest::~LineTest() {
@@ -75,11 +48,7 @@ void LineTest::Send(int32_t transportID, const TBytes& request, int32_t lineForm
                     bool needAnswer) {
     std::shared_ptr<TComTransport> t = Transport(transportID);
     ASSERT_TRUE(t) << "no transport " << transportID;
-    TTransportTaskPtr task = t->NewTask();
-    task->MasterID = master_->ID();
-    task->QID = 1;
-    task->DataLen = int32_t(request.size());
-    std::copy(request.begin(), request.end(), task->Data.begin());
+    TTransportTaskPtr task = master_->Request(*t, request);
     task->LineFormat = lineFormat;
     task->NeedAnswer = needAnswer;
     ASSERT_TRUE(t->AddTask(task));

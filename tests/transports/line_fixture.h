@@ -6,10 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +14,7 @@
 #include "core/model/server_factory.h"
 #include "line_device.h"
 #include "logged_factory.h"
+#include "recording_master.h"
 #include "test_dir.h"
 #include "transports/com_transport.h"
 #include "transports/serial_port.h"
@@ -27,35 +25,13 @@ namespace trelon::test {
 using TClock = std::chrono::steady_clock;
 using TBytes = std::vector<uint8_t>;
 
-inline constexpr int kRecordingMasterKind = 92;
 // 8 data bits, no parity, one stop bit.
 inline constexpr int32_t kFormat8N1 = 3;
 
-class TRecordingMaster : public TBaseMaster {
-  public:
-    struct TAnswer {
-        TTransportTaskPtr Task;
-        TClock::time_point At;
-        TBytes Bytes() const;
-        const TComTransportTask& Com() const;
-    };
-
-    TRecordingMaster() : TBaseMaster(0) {}
-    void AcceptAnswer(TTransportTaskPtr task) override;
-    void SetProps(const TVariant&) override {}
-    void AddTask(const TVariant&) override {}
-    bool AddInplaceTask(const TVariant&, TVariant&, int64_t) override { return false; }
-    // The next task given back; nothing when none came within the guard.
-    std::optional<TAnswer> Next(std::chrono::milliseconds guard = std::chrono::seconds(20));
-
-  protected:
-    void ProcessTask(TBaseMasterTask&) override {}
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    std::deque<TAnswer> answers_;
-};
+// The serial side of a task given back: its answer time-out and byte gap.
+inline const TComTransportTask& Com(const TRecordingMaster::TAnswer& answer) {
+    return dynamic_cast<const TComTransportTask&>(*answer.Task);
+}
 
 class LineTest : public ::testing::Test {
   protected:
