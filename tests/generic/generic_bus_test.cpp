@@ -4,7 +4,6 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QElapsedTimer>
-#include <QProcess>
 
 #include <deque>
 
@@ -270,16 +269,12 @@ TEST_F(GenericObjectsOnTheBus, AnInplaceRequestIsAnsweredLaterWithoutHoldingUpTh
 }
 
 TEST_F(GenericObjectsOnTheBus, APythonClientReadsTheFlowmeterThroughBothObjects) {
-    QProcess python;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DBUS_SESSION_BUS_ADDRESS", bus_->Address());
-    python.setProcessEnvironment(env);
-    python.setProcessChannelMode(QProcess::MergedChannels);
-    python.start("/usr/bin/python3", {QString(TRELON_TEST_SOURCE_DIR) + "/generic/any_client.py",
-                                      QString::fromStdString(Port()), "--register", "26"});
-    ASSERT_TRUE(WaitUntil([&] { return python.state() == QProcess::NotRunning; }, 90'000));
-    const std::string out = python.readAll().toStdString();
-    EXPECT_EQ(python.exitCode(), 0) << out;
+    const TScriptRun run =
+        RunPythonScript(*bus_, "generic/any_client.py",
+                        {QString::fromStdString(Port()), "--register", "26"}, 90'000);
+    const std::string& out = run.Output;
+    ASSERT_TRUE(run.Ended) << out;
+    EXPECT_EQ(run.ExitCode, 0) << out;
     EXPECT_NE(out.find("name: ОДКС-5"), std::string::npos) << out;
     EXPECT_NE(out.find("register 26: 3 (result 0, QID 2, 6 elements)"), std::string::npos) << out;
     EXPECT_NE(out.find("states: [(3, 1, "), std::string::npos) << out;

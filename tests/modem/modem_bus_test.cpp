@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <modbus.h>
 
-#include <QProcess>
-
 #include "hayes_modem.h"
 #include "log_text.h"
 #include "modbus_replier.h"
@@ -53,17 +51,12 @@ class ModemOnTheBus : public ::testing::Test {
 // Busy at the first attempt, connected at the second; a register read over the call; the
 // hang-up when the client disconnects.
 TEST_F(ModemOnTheBus, APythonClientDialsReadsARegisterAndHangsUp) {
-    QProcess python;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DBUS_SESSION_BUS_ADDRESS", bus_->Address());
-    python.setProcessEnvironment(env);
-    python.setProcessChannelMode(QProcess::MergedChannels);
-    python.start("/usr/bin/python3",
-                 {QString(TRELON_TEST_SOURCE_DIR) + "/modem/modem_client.py",
-                  QString::fromStdString(line_->Path(TEnd::A).string()), "5551234"});
-    ASSERT_TRUE(WaitUntil([&] { return python.state() == QProcess::NotRunning; }, 120'000));
-    const std::string out = python.readAll().toStdString();
-    EXPECT_EQ(python.exitCode(), 0) << out;
+    const TScriptRun run = RunPythonScript(
+        *bus_, "modem/modem_client.py",
+        {QString::fromStdString(line_->Path(TEnd::A).string()), "5551234"}, 120'000);
+    const std::string& out = run.Output;
+    ASSERT_TRUE(run.Ended) << out;
+    EXPECT_EQ(run.ExitCode, 0) << out;
     EXPECT_NE(out.find("register 7: 707 (result 0, QID 5)"), std::string::npos) << out;
     EXPECT_NE(out.find("states: [(3, 16, "), std::string::npos) << out;
     for (const char* step : {"(16, 5, ", "(5, 6, ", "(6, 10, ", "(10, 6, ", "(6, 15, ", "(15, 1, "})
