@@ -1,31 +1,8 @@
 #include "channel_fixture.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <thread>
 
 namespace trelon::test {
-
-namespace {
-
-std::filesystem::path MakeTestDir() {
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(name.begin(), name.end(), '/', '_');
-    auto dir = std::filesystem::temp_directory_path() /
-               ("bbchan_" + std::to_string(::getpid()) + "_" + name);
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
-TLineOptions LineIn(const std::filesystem::path& dir) {
-    TLineOptions options;
-    options.Directory = dir;
-    return options;
-}
-
-}  // namespace
 
 void TFakeOwner::Report(const TChanTask& task, const TVariant& value, TBBResult result) {
     std::lock_guard lock(mutex_);
@@ -82,14 +59,6 @@ void TFakeOwner::DropChannel() {
     channel_.reset();
 }
 
-ChannelTest::ChannelTest() : dir_(MakeTestDir()), line_(LineIn(dir_)) {}
-
-ChannelTest::~ChannelTest() {
-    device_.Close();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-}
-
 bool ChannelTest::PortAFree() {
     TSerialPort probe;
     return probe.Open(PortA());
@@ -113,41 +82,6 @@ TChanTask ChannelTest::Task(TBBKind kind, int32_t parAddr, TVariant value) {
     task.Between = 1000;  // a loaded machine may pause a reader that long
     task.Value = std::move(value);
     return task;
-}
-
-void ChannelTest::OpenDevice(int baud) {
-    ASSERT_TRUE(device_.Open(PortB())) << device_.Error();
-    ASSERT_EQ(device_.SetSpeed(baud, false), TPortStatus::Ok) << device_.Error();
-}
-
-TBytes ChannelTest::DeviceRead(size_t count) {
-    TBytes got;
-    auto deadline = TSerialPort::TClock::now() + kGuard;
-    while (got.size() < count) {
-        if (device_.WaitInput(deadline) != TPortStatus::Ok) break;
-        uint8_t buffer[256];
-        size_t n = 0;
-        if (device_.Read(std::span(buffer).first(std::min(sizeof buffer, count - got.size())),
-                         &n) != TPortStatus::Ok)
-            break;
-        got.insert(got.end(), buffer, buffer + n);
-    }
-    return got;
-}
-
-void ChannelTest::DeviceWrite(const TBytes& bytes) {
-    ASSERT_EQ(device_.WriteAll(bytes, TSerialPort::TClock::now() + kGuard), TPortStatus::Ok);
-    deviceWritten_ += bytes.size();
-}
-
-void ChannelTest::WaitDelivered() {
-    auto deadline = std::chrono::steady_clock::now() + kGuard;
-    while (line_.Counters(TDirection::BtoA).DeliveredBytes +
-                   line_.Counters(TDirection::BtoA).LostBytes <
-               deviceWritten_ &&
-           std::chrono::steady_clock::now() < deadline) {
-        line_.WaitFrame(TDirection::BtoA, std::chrono::milliseconds(50));
-    }
 }
 
 TBytes AddressedAnswer(uint8_t address, const TBytes& payload) {

@@ -18,6 +18,8 @@
 
 #include "bb_channel.h"
 #include "bb_task.h"
+#include "line_device.h"
+#include "test_dir.h"
 #include "transports/serial_port.h"
 #include "virtual_line.h"
 
@@ -76,9 +78,6 @@ class TFakeOwner : public TBBOwner {
 
 class ChannelTest : public ::testing::Test {
   protected:
-    ChannelTest();
-    ~ChannelTest() override;
-
     std::string PortA() const { return line_.Path(TEnd::A).string(); }
     std::string PortB() const { return line_.Path(TEnd::B).string(); }
     // True when nothing holds end A any more.
@@ -89,17 +88,16 @@ class ChannelTest : public ::testing::Test {
     // A request of owner_ with generous waits, one attempt, instrument address 5.
     TChanTask Task(TBBKind kind, int32_t parAddr, TVariant value = {});
 
-    void OpenDevice(int baud = 9600);
+    void OpenDevice(int baud = 9600) { device_.Open(baud); }
     // Exactly count bytes, or what came within the guard.
-    TBytes DeviceRead(size_t count);
-    void DeviceWrite(const TBytes& bytes);
+    TBytes DeviceRead(size_t count) { return device_.Read(count); }
+    void DeviceWrite(const TBytes& bytes) { device_.Write(bytes); }
     // Waits until the line has handed everything the device wrote to end A.
-    void WaitDelivered();
+    void WaitDelivered() { device_.WaitDelivered(); }
 
-    std::filesystem::path dir_;
-    TVirtualLine line_;
-    TSerialPort device_;
-    uint64_t deviceWritten_ = 0;
+    TTestDir dir_{"bbchan"};
+    TVirtualLine line_{TLineOptions{.Directory = dir_.Path(), .Word = std::nullopt}};
+    TLineDevice device_{line_};
     std::shared_ptr<TFakeOwner> owner_ = std::make_shared<TFakeOwner>();
 };
 

@@ -71,13 +71,18 @@ class TNoOwner : public TBBOwner {
     std::shared_ptr<TBBComMasterChan> TakeChannel() override { return nullptr; }
 };
 
-TEST(BBQueue, CancelMarksTheOwnersTasksOrThoseWithTheQID) {
-    TNoOwner a, b;
-    TBBQueue queue;
+// QIDs 1, 3 (periodic) and 4 of owner a, 2 of owner b: queued in the order 1 2 4 3.
+void FillForTwoOwners(TBBQueue& queue, TNoOwner& a, TNoOwner& b) {
     queue.Insert(Make({1, 0, 0}, &a));
     queue.Insert(Make({2, 0, 0}, &b));
     queue.Insert(Make({3, 100, 1}, &a));
     queue.Insert(Make({4, 0, 0}, &a));
+}
+
+TEST(BBQueue, CancelMarksTheOwnersTasksOrThoseWithTheQID) {
+    TNoOwner a, b;
+    TBBQueue queue;
+    FillForTwoOwners(queue, a, b);
     queue.Cancel(&a, 4);
     EXPECT_EQ(Order(queue), "1 2 4 3 ");
     EXPECT_FALSE(queue.At(0).Cancelled);
@@ -91,10 +96,7 @@ TEST(BBQueue, CancelMarksTheOwnersTasksOrThoseWithTheQID) {
 TEST(BBQueue, TakeCancelledLeavesTheKeptTaskAndTheOthers) {
     TNoOwner a, b;
     TBBQueue queue;
-    queue.Insert(Make({1, 0, 0}, &a));
-    queue.Insert(Make({2, 0, 0}, &b));
-    queue.Insert(Make({3, 100, 1}, &a));
-    queue.Insert(Make({4, 0, 0}, &a));
+    FillForTwoOwners(queue, a, b);
     queue.Cancel(&a);
     auto taken = queue.TakeCancelled(&queue.At(0));
     EXPECT_EQ(Order(queue), "1 2 ");

@@ -1,12 +1,9 @@
 // MBComMaster from end to end: a bus client, the real server, a virtual serial line paced
 // at its speed, and libmodbus as the device on the far end.
 #include <gtest/gtest.h>
-#include <QDBusConnectionInterface>
 #include <QProcess>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "log_text.h"
@@ -14,13 +11,12 @@
 #include "modbus_codes.h"
 #include "modbus_slave.h"
 #include "private_bus.h"
+#include "server_run.h"
 #include "tolerant_settings.h"
 #include "virtual_line.h"
 
 namespace trelon::test {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kSlave = 1;
 
@@ -35,20 +31,15 @@ class MBComMasterEndToEnd : public ::testing::Test {
   protected:
     void SetUp() override {
         RegisterWireTypes();
-        dir_ = fs::temp_directory_path() /
-               ("e2e_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-        std::ofstream(dir_ / "TrelonSrv.ini") << kWideGapSettings << "[LogKeeper]\nKeepLog=1\n";
         bus_ = std::make_unique<TPrivateBus>(QString());
         TLineOptions options;
-        options.Directory = dir_;
+        options.Directory = server_.Dir();
         options.NameA = "server";
         options.NameB = "device";
         line_ = std::make_unique<TVirtualLine>(options);
         slave_ = std::make_unique<TModbusSlave>(line_->Path(TEnd::B).string(), kSlave);
         ASSERT_TRUE(slave_->Connected());
-        StartServer();
+        ASSERT_TRUE(server_.Start(*bus_));
         client_ = std::make_unique<TMBClient>(bus_->Connect("client"));
         Configure(*client_);
         client_->Set("Connected", true);
@@ -56,25 +47,10 @@ class MBComMasterEndToEnd : public ::testing::Test {
     }
     void TearDown() override {
         client_.reset();
-        StopServer();
-        PrintLogOnFailure(dir_ / "Logs");
+        server_.Finish();
         slave_.reset();
         line_.reset();
         bus_.reset();
-        fs::remove_all(dir_);
-    }
-    void StartServer() {
-        server_.start(BinDir() + "/trelonsrv",
-                      {"--config", QString::fromStdString((dir_ / "TrelonSrv.ini").string()),
-                       "--log-dir", QString::fromStdString((dir_ / "Logs").string())});
-        QDBusConnection probe = bus_->Connect("probe");
-        ASSERT_TRUE(WaitUntil(
-            [&] { return probe.interface()->isServiceRegistered("TrelonSrv.Server").value(); }));
-    }
-    void StopServer() {
-        if (server_.state() == QProcess::NotRunning) return;
-        server_.terminate();
-        server_.waitForFinished(20000);
     }
     void Configure(TMBClient& c) {
         c.Set("ComPort", QString::fromStdString(line_->Path(TEnd::A).string()));
@@ -83,18 +59,18 @@ class MBComMasterEndToEnd : public ::testing::Test {
         c.Set("Retries", kTolerantRetries);
         c.Set("AnswerDelay", kTolerantAnswerDelayMs);
     }
-    std::string Log() { return ReadLogFolder(dir_ / "Logs"); }
+    std::string Log() { return ReadLogFolder(server_.LogDir()); }
     TExchange Exchange(int qid) {
         std::optional<TExchange> e = client_->Next(qid);
         EXPECT_TRUE(e.has_value()) << "no OnExchange for QID " << qid;
         return e.value_or(TExchange{qid, -1, -1, {}, -1});
     }
 
-    fs::path dir_;
+    // First member: its folder goes last.
+    TServerRun server_{"e2e", std::string(kWideGapSettings) + "[LogKeeper]\nKeepLog=1\n"};
     std::unique_ptr<TPrivateBus> bus_;
     std::unique_ptr<TVirtualLine> line_;
     std::unique_ptr<TModbusSlave> slave_;
-    QProcess server_;
     std::unique_ptr<TMBClient> client_;
 };
 
@@ -213,7 +189,7 @@ TEST_F(MBComMasterEndToEnd, TheLogHoldsEveryRequestAndAnswer) {
     client_->Call("ReadHoldRegs", {9, 0, 0x6B, Type(dtSignedWord), 2});
     ASSERT_EQ(Exchange(9).Result, mbcOK);
     client_.reset();
-    StopServer();  // the log keeper writes everything before it ends
+    server_.Stop();  // the log keeper writes everything before it ends
     const std::string log = Log();
     EXPECT_NE(log.find("01 03 00 6B 00 02 B5 D7"), std::string::npos) << log;
     EXPECT_NE(log.find("01 03 04 00 00 00 00"), std::string::npos) << log;

@@ -1,20 +1,18 @@
 // AnyTransport and AnyMaster on the bus, from end to end: the real server, the rig
 // simulator's flowmeter on a virtual line, and clients in C++ and in Python.
 #include <gtest/gtest.h>
-#include <QDBusConnectionInterface>
 #include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QElapsedTimer>
-#include <QProcess>
 
 #include <deque>
-#include <filesystem>
-#include <fstream>
 
 #include "bus/server_proxy.h"
 #include "bus/wire_value.h"
 #include "log_text.h"
 #include "private_bus.h"
 #include "rig_sim.h"
+#include "server_run.h"
 #include "tolerant_settings.h"
 
 namespace trelon::test {
@@ -91,8 +89,6 @@ class TAnyClient : public QObject {
 
 namespace {
 
-namespace fs = std::filesystem;
-
 QVariant Arg(const TVariant& v) {
     return ToArg(v);
 }
@@ -119,32 +115,19 @@ class GenericObjectsOnTheBus : public ::testing::Test {
   protected:
     void SetUp() override {
         RegisterWireTypes();
-        dir_ = fs::temp_directory_path() /
-               ("generic_bus_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-        std::ofstream(dir_ / "TrelonSrv.ini") << kWideGapSettings << "[LogKeeper]\nKeepLog=1\n";
         bus_ = std::make_unique<TPrivateBus>(QString());
         rig::TStartup startup;
-        startup.Directory = dir_;
+        startup.Directory = server_.Dir();
         sim_ = std::make_unique<rig::TRigSim>(rig_, startup);
         ASSERT_FALSE(sim_->Command("set fz channels 3").Error);
-        server_.start(BinDir() + "/trelonsrv",
-                      {"--config", QString::fromStdString((dir_ / "TrelonSrv.ini").string()),
-                       "--log-dir", QString::fromStdString((dir_ / "Logs").string())});
-        QDBusConnection probe = bus_->Connect("probe");
-        ASSERT_TRUE(WaitUntil(
-            [&] { return probe.interface()->isServiceRegistered("TrelonSrv.Server").value(); }));
+        ASSERT_TRUE(server_.Start(*bus_));
         client_ = std::make_unique<TAnyClient>(bus_->Connect("client"));
     }
     void TearDown() override {
         client_.reset();
-        server_.terminate();
-        server_.waitForFinished(20'000);
-        PrintLogOnFailure(dir_ / "Logs");
+        server_.Finish();
         sim_.reset();
         bus_.reset();
-        fs::remove_all(dir_);
     }
     std::string Port() const { return sim_->Lines().front()->Path().string(); }
     // Connects the client's transport and binds its master; the transport's identifier.
@@ -162,11 +145,11 @@ class GenericObjectsOnTheBus : public ::testing::Test {
         return id;
     }
 
-    fs::path dir_;
+    // First member: its folder goes last.
+    TServerRun server_{"generic_bus", std::string(kWideGapSettings) + "[LogKeeper]\nKeepLog=1\n"};
     std::unique_ptr<TPrivateBus> bus_;
     rig::TRig rig_{0};
     std::unique_ptr<rig::TRigSim> sim_;
-    QProcess server_;
     std::unique_ptr<TAnyClient> client_;
 };
 
@@ -286,16 +269,12 @@ TEST_F(GenericObjectsOnTheBus, AnInplaceRequestIsAnsweredLaterWithoutHoldingUpTh
 }
 
 TEST_F(GenericObjectsOnTheBus, APythonClientReadsTheFlowmeterThroughBothObjects) {
-    QProcess python;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DBUS_SESSION_BUS_ADDRESS", bus_->Address());
-    python.setProcessEnvironment(env);
-    python.setProcessChannelMode(QProcess::MergedChannels);
-    python.start("/usr/bin/python3", {QString(TRELON_TEST_SOURCE_DIR) + "/generic/any_client.py",
-                                      QString::fromStdString(Port()), "--register", "26"});
-    ASSERT_TRUE(WaitUntil([&] { return python.state() == QProcess::NotRunning; }, 90'000));
-    const std::string out = python.readAll().toStdString();
-    EXPECT_EQ(python.exitCode(), 0) << out;
+    const TScriptRun run =
+        RunPythonScript(*bus_, "generic/any_client.py",
+                        {QString::fromStdString(Port()), "--register", "26"}, 90'000);
+    const std::string& out = run.Output;
+    ASSERT_TRUE(run.Ended) << out;
+    EXPECT_EQ(run.ExitCode, 0) << out;
     EXPECT_NE(out.find("name: ОДКС-5"), std::string::npos) << out;
     EXPECT_NE(out.find("register 26: 3 (result 0, QID 2, 6 elements)"), std::string::npos) << out;
     EXPECT_NE(out.find("states: [(3, 1, "), std::string::npos) << out;

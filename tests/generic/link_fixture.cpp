@@ -1,6 +1,5 @@
 #include "link_fixture.h"
 
-#include <fstream>
 #include <sstream>
 
 #include "modbus_master.h"
@@ -102,25 +101,11 @@ std::vector<TChange> TWatchedLink::Changes() {
 }
 
 LinkTest::LinkTest() {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("generic_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-    std::ofstream(dir_ / "TrelonSrv.ini") << "[LogKeeper]\nKeepLog=1\n";
-    log_ = std::make_unique<TLogKeeperScope>(
-        TLogKeeperOptions{(dir_ / "TrelonSrv.ini").string(), (dir_ / "Logs").string(), {}});
-    scope_ = std::make_unique<TServerFactoryScope>();
     Factory().RegisterTransportKind(kOpensAtOnce,
                                     [] { return std::make_shared<TInstantTransport>(); });
     Factory().RegisterTransportKind(kDials, [] { return std::make_shared<TDiallingTransport>(); });
     RegisterModbusMaster(Factory());
     TDiallingTransport::Answer().Reset();
-}
-
-LinkTest::~LinkTest() {
-    scope_.reset();
-    log_.reset();
-    std::filesystem::remove_all(dir_);
 }
 
 TVariant LinkTest::Props(int kind, const char* what) {

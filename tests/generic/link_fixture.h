@@ -13,7 +13,8 @@
 
 #include "any_transport_link.h"
 #include "core/model/server_factory.h"
-#include "log/logging.h"
+#include "logged_factory.h"
+#include "test_dir.h"
 
 namespace trelon::test {
 
@@ -87,14 +88,12 @@ class TWatchedLink {
 class LinkTest : public ::testing::Test {
   protected:
     LinkTest();
-    ~LinkTest() override;
 
-    TServerFactory& Factory() { return scope_->Factory(); }
+    TServerFactory& Factory() { return factory_.Factory(); }
     static TVariant Props(int kind, const char* what);
 
-    std::filesystem::path dir_;
-    std::unique_ptr<TLogKeeperScope> log_;
-    std::unique_ptr<TServerFactoryScope> scope_;
+    TTestDir dir_{"generic"};
+    TLoggedFactory factory_{dir_};
 };
 
 }  // namespace trelon::test

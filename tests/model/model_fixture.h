@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "core/model/server_factory.h"
-#include "log/logging.h"
+#include "logged_factory.h"
+#include "test_dir.h"
 
 namespace trelon::test {
 
@@ -100,9 +101,8 @@ class TFakeMaster : public TBaseMaster {
 class ModelTest : public ::testing::Test {
   protected:
     ModelTest();
-    ~ModelTest() override;
 
-    TServerFactory& Factory() { return scope_->Factory(); }
+    TServerFactory& Factory() { return factory_.Factory(); }
     static TVariant Props(const char* port, int speed, int kind = kFakeTransportKind);
     // A started fake transport / fake master known to the factory.
     std::shared_ptr<TFakeTransport> Transport(const char* port = "p", int speed = 1);
@@ -110,12 +110,11 @@ class ModelTest : public ::testing::Test {
     // A task of the master with a QID.
     TTransportTaskPtr Task(const TBaseTransport& t, int32_t masterID, int32_t qid, int tries = 1);
     // The log so far.
-    std::string Log();
-    int Count(const std::string& text);
+    std::string Log() { return factory_.Log(); }
+    int Count(const std::string& text) { return factory_.Count(text); }
 
-    std::filesystem::path dir_;
-    std::unique_ptr<TLogKeeperScope> log_;
-    std::unique_ptr<TServerFactoryScope> scope_;
+    TTestDir dir_{"model"};
+    TLoggedFactory factory_{dir_};
 };
 
 }  // namespace trelon::test

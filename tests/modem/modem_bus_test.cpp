@@ -3,32 +3,21 @@
 #include <gtest/gtest.h>
 #include <modbus.h>
 
-#include <QDBusConnectionInterface>
-#include <QProcess>
-#include <filesystem>
-#include <fstream>
-
 #include "hayes_modem.h"
 #include "log_text.h"
 #include "modbus_replier.h"
 #include "private_bus.h"
+#include "server_run.h"
 #include "virtual_line.h"
 
 namespace trelon::test {
 namespace {
 
-namespace fs = std::filesystem;
-
 class ModemOnTheBus : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("modem_bus_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-        std::ofstream(dir_ / "TrelonSrv.ini") << "[LogKeeper]\nKeepLog=1\n";
         TLineOptions options;
-        options.Directory = dir_;
+        options.Directory = server_.Dir();
         line_ = std::make_unique<TVirtualLine>(options);
         map_ = modbus_mapping_new(0, 0, 16, 0);
         ASSERT_NE(map_, nullptr);
@@ -40,47 +29,34 @@ class ModemOnTheBus : public ::testing::Test {
                 [&](std::span<const uint8_t> frame) { return replier_.Reply(frame, map_); });
         });
         bus_ = std::make_unique<TPrivateBus>(QString());
-        server_.start(BinDir() + "/trelonsrv",
-                      {"--config", QString::fromStdString((dir_ / "TrelonSrv.ini").string()),
-                       "--log-dir", QString::fromStdString((dir_ / "Logs").string())});
-        QDBusConnection probe = bus_->Connect("probe");
-        ASSERT_TRUE(WaitUntil(
-            [&] { return probe.interface()->isServiceRegistered("TrelonSrv.Server").value(); }));
+        ASSERT_TRUE(server_.Start(*bus_));
     }
     void TearDown() override {
-        server_.terminate();
-        server_.waitForFinished(20'000);
-        PrintLogOnFailure(dir_ / "Logs");
+        server_.Finish();
         bus_.reset();
         modem_.reset();
         if (map_) modbus_mapping_free(map_);
         line_.reset();
-        fs::remove_all(dir_);
     }
 
-    fs::path dir_;
+    // First member: its folder goes last.
+    TServerRun server_{"modem_bus", "[LogKeeper]\nKeepLog=1\n"};
     std::unique_ptr<TVirtualLine> line_;
     rig::TModbusReplier replier_;
     modbus_mapping_t* map_ = nullptr;
     std::unique_ptr<modem::THayesModem> modem_;
     std::unique_ptr<TPrivateBus> bus_;
-    QProcess server_;
 };
 
 // Busy at the first attempt, connected at the second; a register read over the call; the
 // hang-up when the client disconnects.
 TEST_F(ModemOnTheBus, APythonClientDialsReadsARegisterAndHangsUp) {
-    QProcess python;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DBUS_SESSION_BUS_ADDRESS", bus_->Address());
-    python.setProcessEnvironment(env);
-    python.setProcessChannelMode(QProcess::MergedChannels);
-    python.start("/usr/bin/python3",
-                 {QString(TRELON_TEST_SOURCE_DIR) + "/modem/modem_client.py",
-                  QString::fromStdString(line_->Path(TEnd::A).string()), "5551234"});
-    ASSERT_TRUE(WaitUntil([&] { return python.state() == QProcess::NotRunning; }, 120'000));
-    const std::string out = python.readAll().toStdString();
-    EXPECT_EQ(python.exitCode(), 0) << out;
+    const TScriptRun run = RunPythonScript(
+        *bus_, "modem/modem_client.py",
+        {QString::fromStdString(line_->Path(TEnd::A).string()), "5551234"}, 120'000);
+    const std::string& out = run.Output;
+    ASSERT_TRUE(run.Ended) << out;
+    EXPECT_EQ(run.ExitCode, 0) << out;
     EXPECT_NE(out.find("register 7: 707 (result 0, QID 5)"), std::string::npos) << out;
     EXPECT_NE(out.find("states: [(3, 16, "), std::string::npos) << out;
     for (const char* step : {"(16, 5, ", "(5, 6, ", "(6, 10, ", "(10, 6, ", "(6, 15, ", "(15, 1, "})

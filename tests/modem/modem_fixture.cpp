@@ -78,10 +78,10 @@ ModemTest::~ModemTest() {
     // The factory goes first: its transports hang up while the modem still listens.
     Factory().UnregisterAnyTransport(&states_);
     master_.reset();
-    scope_.reset();
+    factory_.StopFactory();
     modem_.reset();
     WaitLogWritten();
-    PrintLogOnFailure(dir_ / "Logs");
+    PrintLogOnFailure(factory_.LogDir());
 }
 
 TVariant ModemTest::ModemProps(const TDialSettings& dial, const std::string& phone) const {

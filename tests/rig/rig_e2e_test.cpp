@@ -2,12 +2,9 @@
 // MBComMaster on the rig's virtual line finds the four devices, runs a flow and a volume
 // like a verification does, and sees the rig's faults as the result codes they stand for.
 #include <gtest/gtest.h>
-#include <QDBusConnectionInterface>
 #include <QProcess>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <set>
 
@@ -21,13 +18,13 @@
 #include "modbus_codes.h"
 #include "private_bus.h"
 #include "rig_sim.h"
+#include "server_run.h"
 #include "tolerant_settings.h"
 #include "wizard_rules.h"
 
 namespace trelon::rig::test {
 namespace {
 
-namespace fs = std::filesystem;
 using trelon::test::TExchange;
 using trelon::test::TMBClient;
 using trelon::test::TPrivateBus;
@@ -47,22 +44,13 @@ class RigThroughServer : public ::testing::Test {
   protected:
     void SetUp() override {
         RegisterWireTypes();
-        dir_ = fs::temp_directory_path() / ("rig_e2e_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-        std::ofstream(dir_ / "TrelonSrv.ini")
-            << trelon::test::kWideGapSettings << "[LogKeeper]\nKeepLog=1\n";
         TStartup startup;
-        startup.Directory = dir_;
+        startup.Directory = server_.Dir();
         startup.Baud = 19200;
         startup.TimeScale = kTimeScale;
         sim_ = std::make_unique<TRigSim>(rig_, startup);
         bus_ = std::make_unique<TPrivateBus>(QString());
-        server_.start(trelon::test::BinDir() + "/trelonsrv",
-                      {"--config", QString::fromStdString((dir_ / "TrelonSrv.ini").string()),
-                       "--log-dir", QString::fromStdString((dir_ / "Logs").string())});
-        QDBusConnection probe = bus_->Connect("probe");
-        ASSERT_TRUE(WaitUntil(
-            [&] { return probe.interface()->isServiceRegistered("TrelonSrv.Server").value(); }));
+        ASSERT_TRUE(server_.Start(*bus_));
         client_ = std::make_unique<TMBClient>(bus_->Connect("client"));
         client_->Set("ComPort", QString::fromStdString(sim_->Lines().front()->Path().string()));
         client_->Set("ComSpeed", 19200);
@@ -73,14 +61,9 @@ class RigThroughServer : public ::testing::Test {
     }
     void TearDown() override {
         client_.reset();
-        if (server_.state() != QProcess::NotRunning) {
-            server_.terminate();
-            server_.waitForFinished(20000);
-        }
-        trelon::test::PrintLogOnFailure(dir_ / "Logs");
+        server_.Finish();
         bus_.reset();
         sim_.reset();
-        fs::remove_all(dir_);
     }
 
     // One request to a device and its answer, the way a wizard page waits for it.
@@ -107,11 +90,12 @@ class RigThroughServer : public ::testing::Test {
     }
     static TVariant Byte(int v) { return TVariant::OfInt(vtByte, v); }
 
+    // First member: its folder goes last.
+    trelon::test::TServerRun server_{
+        "rig_e2e", std::string(trelon::test::kWideGapSettings) + "[LogKeeper]\nKeepLog=1\n"};
     TRig rig_{0};
     std::unique_ptr<TRigSim> sim_;
-    fs::path dir_;
     std::unique_ptr<TPrivateBus> bus_;
-    QProcess server_;
     std::unique_ptr<TMBClient> client_;
     int qid_ = 0;
 };

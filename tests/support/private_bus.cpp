@@ -73,6 +73,26 @@ bool WaitUntil(const std::function<bool()>& pred, int timeoutMs) {
     return true;
 }
 
+TScriptRun RunPythonScript(const TPrivateBus& bus, const QString& script, const QStringList& args,
+                           int timeoutMs) {
+    QProcess python;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DBUS_SESSION_BUS_ADDRESS", bus.Address());
+    python.setProcessEnvironment(env);
+    python.setProcessChannelMode(QProcess::MergedChannels);
+    python.start("/usr/bin/python3",
+                 QStringList{QString(TRELON_TEST_SOURCE_DIR) + "/" + script} + args);
+    TScriptRun run;
+    run.Ended = WaitUntil([&] { return python.state() == QProcess::NotRunning; }, timeoutMs);
+    if (!run.Ended) {
+        python.kill();
+        python.waitForFinished(10'000);
+    }
+    run.ExitCode = python.exitCode();
+    run.Output = python.readAll().toStdString();
+    return run;
+}
+
 QString TestHostServiceDir() {
     return QStringLiteral(TRELON_TEST_HOST_SERVICES);
 }

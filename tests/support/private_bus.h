@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace trelon::test {
 
@@ -33,6 +34,17 @@ class TPrivateBus {
 
 // Runs the event loop until pred() is true or timeoutMs passes; returns pred().
 bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 15000);
+
+// A client script run on the bus to its end.
+struct TScriptRun {
+    bool Ended = false;  // false: it ran past the time allowed and was killed
+    int ExitCode = -1;
+    std::string Output;  // its standard output and error together
+};
+// Runs a Python script of the tests (path under tests/) with the arguments as a client of
+// the bus, waiting up to timeoutMs for it to end.
+TScriptRun RunPythonScript(const TPrivateBus& bus, const QString& script, const QStringList& args,
+                           int timeoutMs);
 
 // Folders written by the build.
 QString TestHostServiceDir();

@@ -15,6 +15,8 @@
 #include <sstream>
 #include <thread>
 
+#include "loopback_socket.h"
+
 namespace trelon::test {
 
 namespace {
@@ -23,18 +25,6 @@ namespace {
 constexpr const char* kRelayHash =
     "$6$trelontest$.oe2K.ibsAalechkXsd0/"
     "1ImMvLmaIPbCzRQCeuYqajQUedrH.7QmFrOUETd4.C.9po1xHDaKs6mOh9y58PCZ.";
-
-uint16_t FreeTcpPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    close(fd);
-    return ntohs(a.sin_port);
-}
 
 bool Accepts(uint16_t port) {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -66,7 +56,8 @@ TDanteRelay::TDanteRelay(const std::filesystem::path& dir) : dir_(dir) {
     std::ofstream(dir_ / "shadow") << user << ":*:19000:0:99999:7:::\n"
                                    << kRelayUser << ":" << kRelayHash << ":19000:0:99999:7:::\n";
     // The free port may be taken by another test before danted binds it: a few tries.
-    for (int attempt = 0; attempt < 3 && port_ == 0; ++attempt) Start(user, FreeTcpPort());
+    for (int attempt = 0; attempt < 3 && port_ == 0; ++attempt)
+        Start(user, FreeLoopbackPort(SOCK_STREAM));
 }
 
 void TDanteRelay::Start(const std::string& user, uint16_t port) {

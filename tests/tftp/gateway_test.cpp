@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "log_text.h"
+#include "loopback_socket.h"
 #include "tftp_fixture.h"
 #include "tftp_gateway.h"
 
@@ -104,15 +105,10 @@ TEST_F(TftpTest, AnEndlessFileIsCutOffAtTheCap) {
 }
 
 TEST_F(TftpTest, AnUnansweredPortFailsAtOnceInsteadOfWaiting) {
-    int probe = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    socklen_t len = sizeof a;
-    getsockname(probe, reinterpret_cast<sockaddr*>(&a), &len);
-    close(probe);  // nothing listens there now: the system answers with ICMP unreachable
-    int32_t id = Factory().GetTransport(TftpProps(Direct(ntohs(a.sin_port), 60000)));
+    // Nothing listens there now: the system answers with ICMP unreachable.
+    const uint16_t port = FreeLoopbackPort(SOCK_DGRAM);
+    ASSERT_NE(port, 0);
+    int32_t id = Factory().GetTransport(TftpProps(Direct(port, 60000)));
     auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(Exchange(id, {1}));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));

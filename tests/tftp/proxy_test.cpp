@@ -10,22 +10,11 @@
 #include <thread>
 
 #include "log_text.h"
+#include "loopback_socket.h"
 #include "tftp_fixture.h"
 
 namespace trelon::test {
 namespace {
-
-int LoopbackSocket(int type, uint16_t* port) {
-    int fd = socket(AF_INET, type | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    *port = ntohs(a.sin_port);
-    return fd;
-}
 
 // Reads exactly count bytes (less when the peer closes or 20 s pass).
 TBytes ReadSome(int fd, size_t count) {

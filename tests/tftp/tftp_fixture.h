@@ -4,39 +4,19 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <deque>
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/model/server_factory.h"
-#include "log/logging.h"
+#include "logged_factory.h"
+#include "recording_master.h"
+#include "test_dir.h"
 
 namespace trelon::test {
 
 using TBytes = std::vector<uint8_t>;
-
-class TTaskRecorder : public TBaseMaster {
-  public:
-    TTaskRecorder() : TBaseMaster(0) {}
-    void AcceptAnswer(TTransportTaskPtr task) override;
-    void SetProps(const TVariant&) override {}
-    void AddTask(const TVariant&) override {}
-    bool AddInplaceTask(const TVariant&, TVariant&, int64_t) override { return false; }
-    // The next task given back; nothing when none came within the guard.
-    TTransportTaskPtr Next();
-
-  protected:
-    void ProcessTask(TBaseMasterTask&) override {}
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    std::deque<TTransportTaskPtr> tasks_;
-};
 
 struct TTftpOptions {
     std::string Host = "127.0.0.1";
@@ -58,18 +38,17 @@ class TftpTest : public ::testing::Test {
     TftpTest();
     ~TftpTest() override;
 
-    TServerFactory& Factory() { return scope_->Factory(); }
+    TServerFactory& Factory() { return factory_.Factory(); }
     // Queues the request on the transport; the answer's bytes, or nothing for a failed
     // exchange.
     std::optional<TBytes> Exchange(int32_t transportID, const TBytes& request);
     void Queue(int32_t transportID, const TBytes& request);
     std::optional<TBytes> NextAnswer();
-    std::string Log();
+    std::string Log() { return factory_.Log(); }
 
-    std::filesystem::path dir_;
-    std::unique_ptr<TLogKeeperScope> log_;
-    std::unique_ptr<TServerFactoryScope> scope_;
-    std::shared_ptr<TTaskRecorder> master_;
+    TTestDir dir_{"tftp"};
+    TLoggedFactory factory_{dir_};
+    std::shared_ptr<TRecordingMaster> master_;
 };
 
 }  // namespace trelon::test

@@ -40,7 +40,7 @@ TEST_P(GapTest, AnAnswerEndsAfterTheGapOfSilence) {
     auto written = DeviceWrite(answer);
     auto whole = Answer();
     EXPECT_EQ(whole.Bytes(), answer);
-    EXPECT_EQ(whole.Com().ByteGap, c.GapMs);
+    EXPECT_EQ(Com(whole).ByteGap, c.GapMs);
     EXPECT_GE(whole.At - written, LineTime(answer.size() - 1, c.Baud) + milliseconds(c.GapMs));
 
     Send(id, request);
@@ -95,7 +95,7 @@ TEST_F(LineTest, WithoutAMultiplierTheFirstPauseEndsTheAnswer) {
     EXPECT_EQ(DeviceRead(3), TBytes({1, 2, 3}));
     DeviceWrite(answer);
     auto a = Answer();
-    EXPECT_EQ(a.Com().ByteGap, 0);
+    EXPECT_EQ(Com(a).ByteGap, 0);
     ASSERT_GE(a.Task->DataLen, 1);
     EXPECT_LT(a.Task->DataLen, int32_t(answer.size()));
     EXPECT_EQ(a.Bytes(), TBytes(answer.begin(), answer.begin() + a.Task->DataLen));

@@ -6,16 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/model/server_factory.h"
-#include "log/logging.h"
+#include "line_device.h"
+#include "logged_factory.h"
+#include "recording_master.h"
+#include "test_dir.h"
 #include "transports/com_transport.h"
 #include "transports/serial_port.h"
 #include "virtual_line.h"
@@ -25,35 +25,13 @@ namespace trelon::test {
 using TClock = std::chrono::steady_clock;
 using TBytes = std::vector<uint8_t>;
 
-inline constexpr int kRecordingMasterKind = 92;
 // 8 data bits, no parity, one stop bit.
 inline constexpr int32_t kFormat8N1 = 3;
 
-class TRecordingMaster : public TBaseMaster {
-  public:
-    struct TAnswer {
-        TTransportTaskPtr Task;
-        TClock::time_point At;
-        TBytes Bytes() const;
-        const TComTransportTask& Com() const;
-    };
-
-    TRecordingMaster() : TBaseMaster(0) {}
-    void AcceptAnswer(TTransportTaskPtr task) override;
-    void SetProps(const TVariant&) override {}
-    void AddTask(const TVariant&) override {}
-    bool AddInplaceTask(const TVariant&, TVariant&, int64_t) override { return false; }
-    // The next task given back; nothing when none came within the guard.
-    std::optional<TAnswer> Next(std::chrono::milliseconds guard = std::chrono::seconds(20));
-
-  protected:
-    void ProcessTask(TBaseMasterTask&) override {}
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    std::deque<TAnswer> answers_;
-};
+// The serial side of a task given back: its answer time-out and byte gap.
+inline const TComTransportTask& Com(const TRecordingMaster::TAnswer& answer) {
+    return dynamic_cast<const TComTransportTask&>(*answer.Task);
+}
 
 class LineTest : public ::testing::Test {
   protected:
@@ -70,7 +48,7 @@ class LineTest : public ::testing::Test {
     // The "Com" section the next transports read.
     void WriteComSettings(const std::string& lines);
 
-    TServerFactory& Factory() { return scope_->Factory(); }
+    TServerFactory& Factory() { return factory_.Factory(); }
     std::shared_ptr<TComTransport> Transport(int32_t id);
     // Queues a request on the transport, for the recording master.
     void Send(int32_t transportID, const TBytes& request, int32_t lineFormat = kFormat8N1,
@@ -78,23 +56,23 @@ class LineTest : public ::testing::Test {
     TRecordingMaster::TAnswer Answer();
 
     // The device on end B.
-    void OpenDevice(int baud);
-    TBytes DeviceRead(size_t count);
+    void OpenDevice(int baud) { device_.Open(baud); }
+    TBytes DeviceRead(size_t count) { return device_.Read(count); }
     // Writes the bytes at once; the moment just before the write.
-    TClock::time_point DeviceWrite(const TBytes& bytes);
+    TClock::time_point DeviceWrite(const TBytes& bytes) { return device_.Write(bytes); }
     // Waits until the line has carried everything the device wrote.
-    void WaitDeviceBytesDelivered();
+    void WaitDeviceBytesDelivered() {
+        ASSERT_TRUE(device_.WaitDelivered()) << "the line did not carry the device's bytes";
+    }
 
-    std::string Log();
-    int Count(const std::string& text);
+    std::string Log() { return factory_.Log(); }
+    int Count(const std::string& text) { return factory_.Count(text); }
 
-    std::filesystem::path dir_;
-    TVirtualLine line_;
-    std::unique_ptr<TLogKeeperScope> log_;
-    std::unique_ptr<TServerFactoryScope> scope_;
+    TTestDir dir_{"transports"};
+    TVirtualLine line_{TLineOptions{.Directory = dir_.Path(), .Word = std::nullopt}};
+    TLoggedFactory factory_{dir_};
     std::shared_ptr<TRecordingMaster> master_;
-    TSerialPort device_;
-    uint64_t deviceWritten_ = 0;
+    TLineDevice device_{line_};
 };
 
 // Time of n characters of 10 bits at the baud rate.

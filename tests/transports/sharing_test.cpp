@@ -20,8 +20,8 @@ TEST_F(LineTest, OnePortAndSpeedShareOneTransportAndThePortIsLocked) {
     DeviceWrite({3});
     auto a = Answer();
     EXPECT_EQ(a.Bytes(), TBytes({3}));
-    EXPECT_EQ(a.Com().AnswerTimeout, 5000);
-    EXPECT_EQ(a.Com().ByteGap, 15);
+    EXPECT_EQ(Com(a).AnswerTimeout, 5000);
+    EXPECT_EQ(Com(a).ByteGap, 15);
 
     EXPECT_EQ(Factory().GetTransport(RS232Props(3)), kNoID);
     EXPECT_EQ(Factory().GetTransport(RS232Props(4, 300, 0, 1)), kNoID);
@@ -67,8 +67,8 @@ TEST_F(LineTest, NewPropsOnALiveTransportChangeOnlyItsTiming) {
     DeviceWrite({2});
     auto a = Answer();
     EXPECT_EQ(a.Bytes(), TBytes({2}));
-    EXPECT_EQ(a.Com().AnswerTimeout, 7000);
-    EXPECT_EQ(a.Com().ByteGap, 50);  // the unit of 10 ms at the speed it was opened with
+    EXPECT_EQ(Com(a).AnswerTimeout, 7000);
+    EXPECT_EQ(Com(a).ByteGap, 50);  // the unit of 10 ms at the speed it was opened with
 }
 
 // A speed code outside 0 to 7 opens nothing and changes nothing; a character format that
