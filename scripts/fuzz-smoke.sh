@@ -7,7 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
 dir=build-fuzz
-targets=(fuzz_answer_check fuzz_bitbus_answer fuzz_wire_value fuzz_ini fuzz_report_template)
+targets=(fuzz_answer_check fuzz_bitbus_answer fuzz_wire_value fuzz_ini fuzz_report_template
+  fuzz_tftp_read fuzz_socks_messages fuzz_modem_answer)
 
 cmake -S . -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Asan \
   -DTRELON_FUZZ=ON >/dev/null
