@@ -220,6 +220,7 @@ TEST(SocksMessages, DottedAddresses) {
     EXPECT_EQ(ParseIPv4Literal("10.0.0.255"), (std::array<uint8_t, 4>{10, 0, 0, 255}));
     EXPECT_FALSE(ParseIPv4Literal("localhost"));
     EXPECT_FALSE(ParseIPv4Literal("1.2.3"));
+    EXPECT_FALSE(ParseIPv4Literal(std::string("0.0.0.0\0x", 9)));
 }
 
 }  // namespace

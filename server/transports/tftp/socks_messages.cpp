@@ -148,6 +148,8 @@ std::string DottedAddress(const std::array<uint8_t, 4>& bytes) {
 
 std::optional<std::array<uint8_t, 4>> ParseIPv4Literal(const std::string& text) {
     in_addr a{};
+    // inet_pton reads up to the first NUL: a text with one inside is not an address.
+    if (text.find('\0') != std::string::npos) return std::nullopt;
     if (inet_pton(AF_INET, text.c_str(), &a) != 1) return std::nullopt;
     std::array<uint8_t, 4> out;
     std::memcpy(out.data(), &a.s_addr, 4);
