@@ -35,7 +35,7 @@ if ((${#missing[@]})); then
     printf '#!/bin/sh\nexit 101\n' | $SUDO tee "$policy" >/dev/null
     $SUDO chmod 755 "$policy"
   fi
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends \
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
     "${missing[@]}" >/dev/null
   [ -z "$policy" ] || { $SUDO rm -f "$policy"; trap - EXIT; }
   if [ -d /run/systemd/system ] && systemctl is-enabled --quiet danted 2>/dev/null; then
