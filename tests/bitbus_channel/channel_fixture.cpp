@@ -84,6 +84,15 @@ TChanTask ChannelTest::Task(TBBKind kind, int32_t parAddr, TVariant value) {
     return task;
 }
 
+void ChannelTest::ExpectNextReport(TBBResult result, const std::optional<TVariant>& value) {
+    auto report = owner_->NextReport();
+    ASSERT_TRUE(report) << "no report";
+    EXPECT_EQ(report->Result, result);
+    if (value) {
+        EXPECT_EQ(report->Value, *value);
+    }
+}
+
 TBytes AddressedAnswer(uint8_t address, const TBytes& payload) {
     TBytes out{address, uint8_t(payload.size() + 3), 0};
     for (uint8_t b : payload) out.push_back(b);

@@ -94,6 +94,8 @@ class ChannelTest : public ::testing::Test {
     void DeviceWrite(const TBytes& bytes) { device_.Write(bytes); }
     // Waits until the line has handed everything the device wrote to end A.
     void WaitDelivered() { device_.WaitDelivered(); }
+    // Checks the owner's next report: its result and, when given, its value.
+    void ExpectNextReport(TBBResult result, const std::optional<TVariant>& value = std::nullopt);
 
     TTestDir dir_{"bbchan"};
     TVirtualLine line_{TLineOptions{.Directory = dir_.Path(), .Word = std::nullopt}};

@@ -53,10 +53,7 @@ TEST_F(ChannelTest, BadChecksumIsRetriedAndTheGoodAnswerRead) {
     DeviceWrite(broken);
     ASSERT_EQ(DeviceRead(4), kReadRequest);
     DeviceWrite(AddressedAnswer(5, Text("42")));
-    auto report = owner_->NextReport();
-    ASSERT_TRUE(report);
-    EXPECT_EQ(report->Result, bbcOK);
-    EXPECT_EQ(report->Value, TVariant(int32_t{42}));
+    ExpectNextReport(bbcOK, TVariant(int32_t{42}));
 }
 
 TEST_F(ChannelTest, UnreadableAnswerIsRetriedThenDataErrorAndRefusalAtOnce) {
@@ -70,18 +67,14 @@ TEST_F(ChannelTest, UnreadableAnswerIsRetriedThenDataErrorAndRefusalAtOnce) {
         ASSERT_EQ(DeviceRead(5), (TBytes{0, 0, 3, 0x10, 0xED}));
         DeviceWrite({0, 'x', 0});
     }
-    auto report = owner_->NextReport();
-    ASSERT_TRUE(report);
-    EXPECT_EQ(report->Result, bbcERD);
+    ExpectNextReport(bbcERD);
 
     channel->AddRequest(task);
     ASSERT_EQ(DeviceRead(5), (TBytes{0, 0, 3, 0x10, 0xED}));
     TBytes refusal{0};
     for (uint8_t b : Text("Not implemented")) refusal.push_back(b);
     DeviceWrite(refusal);
-    report = owner_->NextReport();
-    ASSERT_TRUE(report);
-    EXPECT_EQ(report->Result, bbcNO);
+    ExpectNextReport(bbcNO);
     EXPECT_EQ(line_.Counters(TDirection::AtoB).SentBytes, 15u);  // no retry of the refusal
 }
 
@@ -93,19 +86,14 @@ TEST_F(ChannelTest, LateAnswerIsNotTakenForTheNextRequests) {
     first.Before = 100;
     channel->AddRequest(first);
     ASSERT_EQ(DeviceRead(4), kReadRequest);
-    auto report = owner_->NextReport();
-    ASSERT_TRUE(report);
-    EXPECT_EQ(report->Result, bbcERL);
+    ExpectNextReport(bbcERL);
     DeviceWrite(AddressedAnswer(5, Text("1")));
     WaitDelivered();
 
     channel->AddRequest(Task(bkReadInt, 0x10FF));
     ASSERT_EQ(DeviceRead(4), kReadRequest);
     DeviceWrite(AddressedAnswer(5, Text("2")));
-    report = owner_->NextReport();
-    ASSERT_TRUE(report);
-    EXPECT_EQ(report->Result, bbcOK);
-    EXPECT_EQ(report->Value, TVariant(int32_t{2}));
+    ExpectNextReport(bbcOK, TVariant(int32_t{2}));
 }
 
 TEST_F(ChannelTest, CancelledOnTheLineGetsNoEventAndNoFurtherFrame) {
@@ -238,10 +226,7 @@ TEST_F(ChannelTest, LostPortIsReopenedOncePerRequestUntilItIsBack) {
     channel->AddRequest(Task(bkReadInt, 0x10FF));
     ASSERT_EQ(DeviceRead(4), kReadRequest);
     DeviceWrite(AddressedAnswer(5, Text("5")));
-    auto report = owner_->NextReport();
-    ASSERT_TRUE(report);
-    EXPECT_EQ(report->Result, bbcOK);
-    EXPECT_EQ(report->Value, TVariant(int32_t{5}));
+    ExpectNextReport(bbcOK, TVariant(int32_t{5}));
 }
 
 TEST_F(ChannelTest, LongAnswersUpToTheLineBufferAndNoFurther) {
