@@ -3,18 +3,23 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <QApplication>
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QIcon>
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
+#include <memory>
+#include <string>
 
 #include "bus_server.h"
 #include "core/model/server_factory.h"
 #include "core/thread_launcher.h"
 #include "core/thread_priority.h"
+#include "display_probe.h"
 #include "line_format.h"
 #include "log/logging.h"
+#include "server_form.h"
 
 namespace trelon {
 
@@ -33,6 +38,25 @@ void OnShutdownOverdue(int) {
 
 volatile sig_atomic_t gShutdownArmed = 0;
 
+// Every ending (a signal, "Выход", the session's end, the last release) comes here: the event
+// loop returns and shutdown runs in order on the main thread. exit() rather than quit(): a
+// quit request may be refused by a window that stays open.
+void EndEventLoop() {
+    QCoreApplication::exit(0);
+}
+
+// Requests to quit the application (the session ending) end the loop in order; the window,
+// which refuses to close, cannot veto them.
+class TQuitInOrder : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject* target, QEvent* event) override {
+        if (target != QCoreApplication::instance() || event->type() != QEvent::Quit) return false;
+        EndEventLoop();
+        return true;
+    }
+};
+
 void OnSignal(int) {
     char b = 1;
     [[maybe_unused]] ssize_t n = ::write(gSignalFd[1], &b, 1);
@@ -48,10 +72,10 @@ void OnSignal(int) {
 void QuitOnSignals(QCoreApplication& app) {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalFd) != 0) return;
     auto* n = new QSocketNotifier(gSignalFd[0], QSocketNotifier::Read, &app);
-    QObject::connect(n, &QSocketNotifier::activated, &app, [&app] {
+    QObject::connect(n, &QSocketNotifier::activated, &app, [] {
         char b;
         [[maybe_unused]] ssize_t r = ::read(gSignalFd[0], &b, 1);
-        app.quit();
+        EndEventLoop();
     });
     struct sigaction sa {};
     sa.sa_handler = OnSignal;
@@ -65,6 +89,26 @@ void QuitOnSignals(QCoreApplication& app) {
     sigaction(SIGALRM, &overdue, nullptr);
 }
 
+// A QApplication where a display answers; otherwise the plain core application, since the
+// GUI library would end the process without a display.
+std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char** argv, bool withWindow) {
+    if (!withWindow) return std::make_unique<QCoreApplication>(argc, argv);
+    auto app = std::make_unique<QApplication>(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setDesktopFileName(QStringLiteral("trelonsrv"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/trelonsrv.png")));
+    return app;
+}
+
+// The hidden window and, where a tray host exists, its icon. Made only once the bus name is
+// ours, so a second server ends without showing anything.
+std::unique_ptr<TServerForm> MakeWindow() {
+    auto form = std::make_unique<TServerForm>();
+    QObject::connect(form.get(), &TServerForm::ExitRequested, form.get(), EndEventLoop);
+    if (!form->ShowTrayIcon()) LogDebug("No system tray: the server runs without its icon");
+    return form;
+}
+
 }  // namespace
 
 // "HighPriority": the whole process above normal, where the system allows it.
@@ -74,7 +118,12 @@ void RaiseProcessPriority() {
 }
 
 int RunServer(int argc, char** argv, const TRegistration& registerAll) {
-    QCoreApplication app(argc, argv);
+    std::string displayNote;
+    const bool withWindow = PrepareDisplay(&displayNote);
+    std::unique_ptr<QCoreApplication> appOwner = MakeApplication(argc, argv, withWindow);
+    QCoreApplication& app = *appOwner;
+    TQuitInOrder quitInOrder;
+    app.installEventFilter(&quitInOrder);
     QCoreApplication::setApplicationName(QStringLiteral("TrelonSrv"));
     QCommandLineParser options;
     options.setApplicationDescription(
@@ -97,6 +146,7 @@ int RunServer(int argc, char** argv, const TRegistration& registerAll) {
     EnsureThreadLauncher();  // workers keep normal scheduling when main becomes idle-ish
     if (settings.HighPriority) RaiseProcessPriority();
     TLogKeeperScope log({settings.Path, options.value(logDir).toStdString(), {}});
+    if (!withWindow) LogDebug("Running without window: " + displayNote);
     SetTenBitsForAll(settings.TenBitsForAll);
     auto factory = std::make_unique<TServerFactoryScope>();
     int status = 0;
@@ -110,10 +160,12 @@ int RunServer(int argc, char** argv, const TRegistration& registerAll) {
             status = server.Bus().isConnected() ? 0 : 1;
         } else {
             if (options.isSet(activated))
-                QObject::connect(&server, &TBusServer::Idle, &app, &QCoreApplication::quit);
+                QObject::connect(&server, &TBusServer::Idle, &app, EndEventLoop);
+            std::unique_ptr<TServerForm> window = withWindow ? MakeWindow() : nullptr;
             ApplyThreadPriority(TThreadPriority::Idle, "main");
             std::fprintf(stderr, "trelonsrv: serving %s on the session bus\n", kServiceName);
             status = app.exec();
+            window.reset();
             server.ReleaseAll();
         }
     }

@@ -53,6 +53,8 @@ int ReportFromRecord(int argc, char** argv) {
 int RunMetrovik(int argc, char** argv) {
     if (WantsReportFrom(argc, argv)) return ReportFromRecord(argc, argv);
     QApplication app(argc, argv);
+    // Ties the windows to metrovik.desktop: its name and icon in docks and on Wayland.
+    QGuiApplication::setDesktopFileName(QStringLiteral("metrovik"));
     Describe();
     int exitCode = 0;
     std::optional<TRunOptions> options = Options(exitCode);
