@@ -56,7 +56,8 @@ def cmake_install(build, prefix, destdir=None):
     env = dict(os.environ)
     if destdir:
         env["DESTDIR"] = destdir
-    subprocess.run(["cmake", "--install", build, "--prefix", prefix, "--component", "trelon"],
+    # A plain install, as a user types it: the simulators stay out without being told.
+    subprocess.run(["cmake", "--install", build, "--prefix", prefix],
                    check=True, env=env, stdout=subprocess.DEVNULL)
 
 
