@@ -21,7 +21,7 @@ void TStateRecorder::SetListenedTransportID(int32_t id) {
     id_ = id;
 }
 
-void TStateRecorder::TransportStateChanged(int32_t state) {
+void TStateRecorder::TransportStateChanged(int32_t, int32_t state) {
     std::lock_guard lock(mutex_);
     states_.push_back(state);
     cv_.notify_all();
@@ -35,7 +35,7 @@ void TStateRecorder::ConnectFinished() {
 
 void TStateRecorder::ConnectEnded(int32_t id) {
     SetListenedTransportID(id);
-    TransportStateChanged(id != kNoID ? 1 : 0);
+    TransportStateChanged(id, id != kNoID ? 1 : 0);
     ConnectFinished();
 }
 

@@ -18,7 +18,7 @@ class TStateRecorder : public ITransportStateListener {
   public:
     int32_t ListenedTransportID() const;
     void SetListenedTransportID(int32_t id);
-    void TransportStateChanged(int32_t state);
+    void TransportStateChanged(int32_t id, int32_t state);
     void ConnectFinished();
     void ConnectEnded(int32_t id);
 
