@@ -19,7 +19,7 @@
 namespace trelon {
 
 // A generic transport object that follows its transport's link state. The factory calls
-// it under its AnyTransports lock, from its own thread or a transport's: implementations
+// it under its AnyTransports lock, from its own threads or a transport's: implementations
 // take only leaf locks here, never their object's operation lock.
 class ITransportStateListener {
   public:
