@@ -106,19 +106,21 @@ void TAnyTransportLink::SetListenedTransportID(int32_t id) {
     transportID_ = id;
 }
 
-void TAnyTransportLink::TransportStateChanged(int32_t state) {
-    ChangeState(state);
+void TAnyTransportLink::TransportStateChanged(int32_t id, int32_t state) {
+    ChangeState(state, {}, id);
 }
 
 void TAnyTransportLink::ConnectEnded(int32_t id) {
     ChangeState(id != kNoID ? lsConnected : lsDisconnected, id);
 }
 
-void TAnyTransportLink::ChangeState(int32_t newState, std::optional<int32_t> newID) {
+void TAnyTransportLink::ChangeState(int32_t newState, std::optional<int32_t> newID,
+                                    std::optional<int32_t> from) {
     std::lock_guard changes(changes_);
     int32_t old, id;
     {
         std::lock_guard f(fields_);
+        if (from && *from != transportID_) return;  // stale
         old = state_;
         state_ = newState;
         if (newID) {

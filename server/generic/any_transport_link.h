@@ -54,13 +54,16 @@ class TAnyTransportLink : public ITransportStateListener {
     // Factory side.
     int32_t ListenedTransportID() const override;
     void SetListenedTransportID(int32_t id) override;
-    void TransportStateChanged(int32_t state) override;
+    void TransportStateChanged(int32_t id, int32_t state) override;
     void ConnectEnded(int32_t id) override;
 
   private:
     // Moves to the new state (taking the identifier when one is given) and reports it,
-    // atomically with respect to other changes.
-    void ChangeState(int32_t newState, std::optional<int32_t> newID = {});
+    // atomically with respect to other changes. With from given, only while the link still
+    // uses that transport: a notice that was on its way when the link let it go or moved to
+    // another one changes nothing.
+    void ChangeState(int32_t newState, std::optional<int32_t> newID = {},
+                     std::optional<int32_t> from = {});
 
     TOrderedMutex lock_{TLockLevel::ObjectProperties};  // serialises the client's operations
     mutable std::mutex fields_;                         // leaf: the fields below

@@ -24,10 +24,24 @@ void Append(TBytes& out, const TBytes& more) {
 
 }  // namespace
 
-TBytes THayesEngine::Result(const std::string& text) {
-    std::string framed = banner_ + "\r\n" + text + "\r\n";
+TBytes THayesEngine::Result(const std::string& text, TClock::time_point now) {
+    const size_t cut = wordPause_.count() > 0 ? text.size() / 2 : text.size();
+    std::string head = banner_ + "\r\n" + text.substr(0, cut);
+    std::string tail = text.substr(cut) + "\r\n";
     banner_.clear();
-    return TBytes(framed.begin(), framed.end());
+    // Behind a result still held back, the whole of this one waits too.
+    if (!held_.empty() || cut < text.size()) {
+        if (held_.empty()) {
+            heldDue_ = now + wordPause_;
+            held_.assign(tail.begin(), tail.end());
+            return TBytes(head.begin(), head.end());
+        }
+        head += tail;
+        held_.insert(held_.end(), head.begin(), head.end());
+        return {};
+    }
+    head += tail;
+    return TBytes(head.begin(), head.end());
 }
 
 TBytes THayesEngine::Receive(std::span<const uint8_t> bytes, TClock::time_point now) {
@@ -71,7 +85,7 @@ void THayesEngine::CommandByte(uint8_t b, TBytes& out, TClock::time_point now) {
     if (pendingDial_) {
         // Any key aborts a dial in progress.
         pendingDial_.reset();
-        Append(out, Result("NO CARRIER"));
+        Append(out, Result("NO CARRIER", now));
         return;
     }
     if (echo_) out.push_back(b);
@@ -94,10 +108,10 @@ void THayesEngine::CommandByte(uint8_t b, TBytes& out, TClock::time_point now) {
 
 void THayesEngine::Execute(const std::string& line, TBytes& out, TClock::time_point now) {
     commands_.push_back(line);
-    if (silent_) return;
     std::string upper = Upper(line);
+    if (silent_ || (!ignored_.empty() && upper.rfind(Upper(ignored_), 0) == 0)) return;
     if (!refused_.empty() && upper.rfind(Upper(refused_), 0) == 0) {
-        Append(out, Result("ERROR"));
+        Append(out, Result("ERROR", now));
         return;
     }
     for (size_t i = 2; i < upper.size(); ++i) {
@@ -134,21 +148,25 @@ void THayesEngine::Execute(const std::string& line, TBytes& out, TClock::time_po
                 break;
             default:
                 if (!std::isalpha((unsigned char)c)) {
-                    Append(out, Result("ERROR"));
+                    Append(out, Result("ERROR", now));
                     return;
                 }
                 digit();
         }
     }
-    Append(out, Result("OK"));
+    Append(out, Result("OK", now));
 }
 
 TBytes THayesEngine::Tick(TClock::time_point now) {
     TBytes out;
+    if (!held_.empty() && now >= heldDue_) {
+        Append(out, held_);
+        held_.clear();
+    }
     if (pendingDial_ && now >= dialDue_) {
         std::string result = *pendingDial_;
         pendingDial_.reset();
-        Append(out, Result(result));
+        Append(out, Result(result, now));
         if (StartsOnLine(result)) {
             online_ = true;
             pluses_ = 0;
@@ -159,7 +177,7 @@ TBytes THayesEngine::Tick(TClock::time_point now) {
         pluses_ = 0;
         online_ = false;
         commands_.push_back("+++");
-        Append(out, Result("OK"));
+        Append(out, Result("OK", now));
     }
     if (online_ && !frame_.empty() && now - frameAt_ >= kDataFrameGap) {
         TBytes frame;
@@ -174,6 +192,7 @@ std::optional<TClock::time_point> THayesEngine::NextDue() const {
     auto consider = [&](TClock::time_point t) {
         if (!due || t < *due) due = t;
     };
+    if (!held_.empty()) consider(heldDue_);
     if (pendingDial_) consider(dialDue_);
     if (online_ && pluses_ == 3) consider(lastByte_ + kGuardTime);
     if (online_ && !frame_.empty()) consider(frameAt_ + kDataFrameGap);
@@ -185,7 +204,7 @@ TBytes THayesEngine::DropCarrier() {
     online_ = false;
     pluses_ = 0;
     frame_.clear();
-    return Result("NO CARRIER");
+    return Result("NO CARRIER", TClock::now());
 }
 
 }  // namespace trelon::modem

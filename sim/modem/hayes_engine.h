@@ -52,6 +52,10 @@ class THayesEngine {
     void SetBanner(std::string text) { banner_ = std::move(text); }
     // Answers no command at all (a modem switched off behind a live port).
     void SetSilent(bool silent) { silent_ = silent; }
+    // Command lines starting with this text (any case) are not answered.
+    void SetIgnored(std::string prefix) { ignored_ = std::move(prefix); }
+    // Pauses this long in the middle of each result word (a modem busy with something else).
+    void SetWordPause(std::chrono::milliseconds pause) { wordPause_ = pause; }
 
     bool Online() const { return online_; }
     bool Echo() const { return echo_; }
@@ -61,7 +65,7 @@ class THayesEngine {
     const TBytes& Data() const { return data_; }
 
   private:
-    TBytes Result(const std::string& text);
+    TBytes Result(const std::string& text, TClock::time_point now);
     void CommandByte(uint8_t b, TBytes& out, TClock::time_point now);
     void Execute(const std::string& line, TBytes& out, TClock::time_point now);
     void DataByte(uint8_t b, TClock::time_point now);
@@ -73,6 +77,10 @@ class THayesEngine {
     std::string refused_;
     std::string banner_;
     bool silent_ = false;
+    std::string ignored_;
+    std::chrono::milliseconds wordPause_{0};
+    TBytes held_;  // the rest of a result after the word pause
+    TClock::time_point heldDue_{};
 
     bool echo_ = true;
     bool online_ = false;

@@ -178,6 +178,25 @@ TEST_F(LinkTest, ALinkGoneWhileConnectingLeavesNoTransportBehind) {
     EXPECT_EQ(Factory().TransportCount(), 0u);
 }
 
+// A notice from a transport the link no longer follows (on its way while the link let it
+// go or moved to another one) changes nothing; one from its own transport does.
+TEST_F(LinkTest, StaleStateNoticesAreIgnored) {
+    TWatchedLink link;
+    link->SetProps(Props(kOpensAtOnce, "ttyF"));
+    link->SetConnected(true);
+    ASSERT_EQ(link.WaitChanges(1).back().New, 1);
+    const int32_t id = link->GetID();
+    link->TransportStateChanged(id + 1000, 8);
+    EXPECT_EQ(link->State(), 1);
+    link->TransportStateChanged(id, 8);
+    EXPECT_EQ(link.Changes().back(), (TChange{1, 8, id}));
+    link->SetConnected(false);
+    const size_t before = link.Changes().size();
+    link->TransportStateChanged(id, 8);
+    EXPECT_EQ(link->State(), 0);
+    EXPECT_EQ(link.Changes().size(), before);
+}
+
 TEST_F(LinkTest, PropsOfALiveTransportGoToItAndAGoneOneIsReported) {
     TWatchedLink link;
     link->SetProps(Props(kOpensAtOnce, "ttyD"));

@@ -6,6 +6,8 @@ ModelTest::ModelTest() {
     Factory().RegisterTransportKind(kFakeTransportKind,
                                     [] { return std::make_shared<TFakeTransport>(); });
     Factory().RegisterMasterKind(kFakeMasterKind, [] { return std::make_shared<TFakeMaster>(); });
+    Factory().RegisterTransportKind(kDiallingKind,
+                                    [this] { return std::make_shared<TDiallingFake>(dials_); });
 }
 
 TVariant ModelTest::Props(const char* port, int speed, int kind) {

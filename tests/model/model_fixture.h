@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
@@ -19,6 +20,7 @@ namespace trelon::test {
 
 inline constexpr int kFakeTransportKind = 90;
 inline constexpr int kFakeMasterKind = 91;
+inline constexpr int kDiallingKind = 92;
 
 // Props: [kind, port name, speed]. Port "bad" cannot be opened, nor a port another fake
 // transport holds open (as a locked serial port).
@@ -71,6 +73,58 @@ class TFakeTransport : public TBaseTransport {
     bool open_ = false;
 };
 
+// What the dialling transports of one test did.
+struct TDials {
+    TEvent Dialling;  // set when a dial has begun
+    std::atomic<int> Count{0};
+    std::atomic<int> Aborted{0};
+};
+
+// Its connect dials until it is aborted (a minute at most) and then fails.
+class TDiallingFake : public TFakeTransport {
+  public:
+    explicit TDiallingFake(TDials& dials) : dials_(dials) {}
+    bool Connect(TEvent* abort) override {
+        ++dials_.Count;
+        dials_.Dialling.Set();
+        if (abort && abort->Wait(60'000)) ++dials_.Aborted;
+        return false;
+    }
+
+  private:
+    TDials& dials_;
+};
+
+// A generic transport object as the factory sees it: follows a transport, records states.
+class TListener : public ITransportStateListener {
+  public:
+    int32_t ListenedTransportID() const override { return id_; }
+    void SetListenedTransportID(int32_t id) override { id_ = id; }
+    void TransportStateChanged(int32_t, int32_t state) override {
+        std::lock_guard lock(mutex_);
+        States.push_back(state);
+        cv_.notify_all();
+    }
+    void ConnectEnded(int32_t id) override {
+        id_ = id;
+        std::lock_guard lock(mutex_);
+        Ended.push_back(id);
+        cv_.notify_all();
+    }
+    // Waits until the predicate over the records holds; false after 20 s.
+    bool WaitFor(const std::function<bool(TListener&)>& done) {
+        std::unique_lock lock(mutex_);
+        return cv_.wait_for(lock, std::chrono::seconds(20), [&] { return done(*this); });
+    }
+    std::vector<int32_t> States;  // under the records' lock (WaitFor)
+    std::vector<int32_t> Ended;
+
+  private:
+    std::atomic<int32_t> id_{kNoID};
+    std::mutex mutex_;
+    std::condition_variable cv_;
+};
+
 // Collects what transports give back.
 class TFakeMaster : public TBaseMaster {
   public:
@@ -114,6 +168,7 @@ class ModelTest : public ::testing::Test {
     int Count(const std::string& text) { return factory_.Count(text); }
 
     TTestDir dir_{"model"};
+    TDials dials_;
     TLoggedFactory factory_{dir_};
 };
 

@@ -149,16 +149,75 @@ TEST_F(ModelTest, AClosingTransportGivesQueuedTasksBackAsDropped) {
     EXPECT_NE(late, nullptr);
 }
 
+// A port let go and opened again at once with the same props is free; a release of another
+// transport that is still closing holds nobody up.
 TEST_F(ModelTest, APortClosedAndOpenedAgainAtOnceIsFree) {
     auto t = Transport("ttyR", 1);
-    TEvent gate;
+    auto other = Transport("ttyQ", 1);
+    TEvent gate, otherGate;
     t->CloseGate = &gate;
+    other->CloseGate = &otherGate;
     Factory().ReleaseTransport(t->ID());
+    Factory().ReleaseTransport(other->ID());  // closing until the end of the test
     t.reset();
-    // Another speed is another transport: it needs the port the first one still holds.
     std::thread opener([&] { gate.Set(); });
-    EXPECT_NE(Factory().GetTransport(Props("ttyR", 2)), kNoID);
+    EXPECT_NE(Factory().GetTransport(Props("ttyR", 1)), kNoID);
     opener.join();
+    EXPECT_NE(Factory().GetTransport(Props("ttyZ", 1)), kNoID);
+    {
+        std::lock_guard lock(TFakeTransport::OpenPortsMutex());
+        EXPECT_EQ(TFakeTransport::OpenPorts().count("ttyQ"), 1u) << "closed already";
+    }
+    otherGate.Set();
+    Factory().WaitIdle();
+    EXPECT_EQ(Count("released ports still closing"), 0);
+}
+
+// A dial takes its time on a thread of its own: releases, frees and state notices queued
+// behind it are performed meanwhile.
+TEST_F(ModelTest, NothingWaitsBehindADial) {
+    auto t = Transport("ttyD", 1);
+    auto m = Master();
+    TListener dialler, follower;
+    Factory().RegisterAnyTransport(&dialler);
+    Factory().RegisterAnyTransport(&follower);
+    follower.SetListenedTransportID(t->ID());
+    Factory().ConnectTransport(&dialler, Props("modem", 1, kDiallingKind));
+    ASSERT_TRUE(dials_.Dialling.Wait(20'000));
+    Factory().ReleaseTransport(t->ID());
+    Factory().FreeMaster(m->ID());
+    Factory().NotifyTransportState(t->ID(), 8);
+    EXPECT_TRUE(follower.WaitFor([](TListener& l) { return !l.States.empty(); }));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (Factory().FindMaster(m->ID()) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(Factory().FindMaster(m->ID()), nullptr);
+    // The port was closed: it opens again (the release is waited for if need be).
+    EXPECT_NE(Factory().GetTransport(Props("ttyD", 2)), kNoID);
+    EXPECT_EQ(dials_.Aborted, 0) << "the dial ended before the test was done";
+    Factory().AbortConnect();
+    EXPECT_TRUE(dialler.WaitFor([](TListener& l) { return l.Ended == std::vector{kNoID}; }));
+    Factory().UnregisterAnyTransport(&dialler);
+    Factory().UnregisterAnyTransport(&follower);
+}
+
+// Shutting down stops the dial in progress and opens nothing for the queued connects, whose
+// requesters learn that they failed.
+TEST_F(ModelTest, ShutdownAbortsTheDialAndWithdrawsQueuedConnects) {
+    TListener dialler, queued;
+    Factory().RegisterAnyTransport(&dialler);
+    Factory().RegisterAnyTransport(&queued);
+    Factory().ConnectTransport(&dialler, Props("modem", 1, kDiallingKind));
+    ASSERT_TRUE(dials_.Dialling.Wait(20'000));
+    Factory().ConnectTransport(&queued, Props("modem2", 1, kDiallingKind));
+    Factory().ConnectTransport(&queued, Props("ttyS", 1));
+    factory_.StopFactory();
+    EXPECT_EQ(dials_.Count, 1);
+    EXPECT_EQ(dials_.Aborted, 1);
+    EXPECT_EQ(dialler.Ended, std::vector{kNoID});
+    EXPECT_EQ(queued.Ended, (std::vector{kNoID, kNoID}));
+    std::lock_guard lock(TFakeTransport::OpenPortsMutex());
+    EXPECT_EQ(TFakeTransport::OpenPorts().count("ttyS"), 0u);
 }
 
 TEST_F(ModelTest, AFoundMasterStaysAliveAfterItIsFreed) {

@@ -4,6 +4,7 @@
 #include "checksum.h"
 #include "modbus_replier.h"
 #include "modem_fixture.h"
+#include "transports/modem/modem_transport.h"
 
 namespace trelon::test {
 namespace {
@@ -134,6 +135,38 @@ TEST_F(ModemTest, AbortInThePauseEndsTheConnect) {
     EXPECT_EQ(Factory().TransportCount(), 0u);
 }
 
+// An abort is kept for the rest of the connect: one that lands while a command whose result
+// is ignored ("AT&K0") is waited for still ends the connect, with nothing dialled.
+TEST_F(ModemTest, AnAbortDuringTheInitialisationIsNotLost) {
+    modem_->With([](modem::THayesEngine& e) { e.SetIgnored("AT&K"); });
+    states_.Clear();
+    Factory().ConnectTransport(&states_, ModemProps({"", false, 1, 0, 40}));
+    // The transport waits a second for the ignored command's result, another for "&D2".
+    ASSERT_TRUE(modem_->WaitUntil(
+        [](const modem::THayesEngine& e) {
+            return !e.Commands().empty() && e.Commands().back() == "AT&K0";
+        },
+        20s));
+    Factory().AbortConnect();
+    ASSERT_TRUE(states_.WaitFinished());
+    EXPECT_EQ(states_.States(), (std::vector<int32_t>{16, 5, 15, 0}));
+    EXPECT_EQ(Commands(), (TCommands{"AT E0 V1", "AT&K0"}));
+    EXPECT_EQ(Count("TModemTransport.Connect on EAbort"), 1);
+}
+
+// The modem pauses inside every result word for longer than the silence that ends a reply:
+// the words are still found, and the connect goes as with unbroken replies.
+TEST_F(ModemTest, AResultWordSplitByAPauseIsFound) {
+    modem_->With([](modem::THayesEngine& e) {
+        e.SetWordPause(200ms);
+        e.SetDialResults({"BUSY"});
+    });
+    int32_t id = Connect({"ATZ", false, 2});
+    EXPECT_EQ(states_.States(), (std::vector<int32_t>{16, 5, 6, 10, 6, 15, 1}));
+    ASSERT_NE(id, kNoID);
+    Release(id);
+}
+
 TBytes WithCrc(TBytes frame) {
     uint16_t crc = Crc16(frame);
     frame.push_back(uint8_t(crc & 0xFF));
@@ -181,6 +214,30 @@ TEST_F(ModemTest, IdleCarrierLossIsAnnouncedOnce) {
     Factory().WaitIdle();
     EXPECT_EQ(states_.CountOf(8), 1);
     EXPECT_EQ(states_.States().back(), 8);
+}
+
+// "NO CARRIER" that came on the idle line before the watch looked: the next request sees it
+// before it purges the line (state 8 once, the exchange fails) rather than sending it into a
+// modem with no call.
+TEST_F(ModemTest, CarrierLossWaitingBeforeARequestIsSeen) {
+    // The watch looks once an hour here: only the request can see the loss.
+    Factory().RegisterTransportKind(
+        tkModem, [this] { return std::make_shared<TModemTransport>(comSettings_, 3'600'000); });
+    int32_t id = Connect({});
+    ASSERT_NE(id, kNoID);
+    modem_->DropCarrier();
+    for (;;) {
+        std::optional<TFrameRecord> frame = line_.WaitFrame(TDirection::BtoA, 20s);
+        ASSERT_TRUE(frame) << "the modem's report did not pass";
+        if (std::string(frame->Bytes.begin(), frame->Bytes.end()).find("NO CARRIER") !=
+            std::string::npos)
+            break;
+    }
+    Send(id, WithCrc({0x01, 0x03, 0x00, 0x00, 0x00, 0x01}));
+    EXPECT_EQ(Answer().Task->DataLen, 0);
+    ASSERT_TRUE(states_.WaitState(8));
+    Factory().WaitIdle();
+    EXPECT_EQ(states_.CountOf(8), 1);
 }
 
 // "NO CARRIER" in the middle of an answer: state 8, and the answer is thrown away.

@@ -82,6 +82,17 @@ TEST_F(HayesEngine, RefusedAndSilentCommandsAndABanner) {
     EXPECT_EQ(In("AT\r"), "AT\r");
 }
 
+TEST_F(HayesEngine, IgnoredCommandsAndAPauseInsideEachWord) {
+    engine_.SetIgnored("AT&K");
+    engine_.SetWordPause(100ms);
+    EXPECT_EQ(In("at&k0\r"), "at&k0\r");
+    EXPECT_EQ(In("AT\r"), "AT\r\r\nO");
+    EXPECT_EQ(In("AT\r"), "AT\r");  // behind the held rest
+    EXPECT_EQ(After(99ms), "");
+    EXPECT_EQ(After(1ms), "K\r\n\r\nOK\r\n");
+    EXPECT_EQ(engine_.Commands(), (std::vector<std::string>{"at&k0", "AT", "AT"}));
+}
+
 TEST_F(HayesEngine, OnLineFramesGoToTheDeviceAndBack) {
     Online();
     EXPECT_EQ(In("abc"), "");

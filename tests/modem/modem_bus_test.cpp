@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <modbus.h>
 
+#include <cstdio>
+
 #include "hayes_modem.h"
 #include "log_text.h"
 #include "modbus_replier.h"
@@ -69,6 +71,41 @@ TEST_F(ModemOnTheBus, APythonClientDialsReadsARegisterAndHangsUp) {
             return c.size() >= 2 && c.back() == "ATH0" && c[c.size() - 2] == "+++";
         },
         std::chrono::seconds(30)));
+}
+
+// During a 30 s dial with a release queued behind it, another client's Echo and its serial
+// connect (to the port just let go) answer at once. The clients need 100 ms; the bound leaves
+// room for a loaded machine and is still far below the dial.
+TEST_F(ModemOnTheBus, OtherClientsAreAnsweredDuringALongDial) {
+    modem_->With([](modem::THayesEngine& e) {
+        e.SetDialResults({});
+        e.SetDialDelay(std::chrono::seconds(30));
+    });
+    TLineOptions options;
+    options.Directory = server_.Dir();
+    options.NameA = "serialA";
+    options.NameB = "serialB";
+    TVirtualLine serial(options);
+    const TScriptRun run = RunPythonScript(*bus_, "modem/busy_dial_client.py",
+                                           {QString::fromStdString(line_->Path(TEnd::A).string()),
+                                            QString::fromStdString(serial.Path(TEnd::A).string())},
+                                           120'000);
+    const std::string& out = run.Output;
+    ASSERT_TRUE(run.Ended) << out;
+    EXPECT_EQ(run.ExitCode, 0) << out;
+    int echoMs = -1, connectMs = -1;
+    const size_t at = out.find("echo ");
+    ASSERT_NE(at, std::string::npos) << out;
+    ASSERT_EQ(std::sscanf(out.c_str() + at, "echo %d ms (value 77), serial connect %d ms", &echoMs,
+                          &connectMs),
+              2)
+        << out;
+    std::printf("%s", out.substr(at).c_str());
+    EXPECT_LT(echoMs, 5000);
+    EXPECT_LT(connectMs, 5000);
+    EXPECT_NE(out.find("still dialling: True"), std::string::npos) << out;
+    EXPECT_NE(out.find("(6, 15, "), std::string::npos) << "the dial was not aborted\n" << out;
+    server_.Finish();  // before the serial line goes
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "modem_fixture.h"
 
+#include <fstream>
+
 #include "log_text.h"
+#include "tolerant_settings.h"
 #include "transports/modem_transports.h"
 
 namespace trelon::test {
@@ -21,7 +24,7 @@ void TStateRecorder::SetListenedTransportID(int32_t id) {
     id_ = id;
 }
 
-void TStateRecorder::TransportStateChanged(int32_t state) {
+void TStateRecorder::TransportStateChanged(int32_t, int32_t state) {
     std::lock_guard lock(mutex_);
     states_.push_back(state);
     cv_.notify_all();
@@ -35,7 +38,7 @@ void TStateRecorder::ConnectFinished() {
 
 void TStateRecorder::ConnectEnded(int32_t id) {
     SetListenedTransportID(id);
-    TransportStateChanged(id != kNoID ? 1 : 0);
+    TransportStateChanged(id, id != kNoID ? 1 : 0);
     ConnectFinished();
 }
 
@@ -68,8 +71,9 @@ bool TStateRecorder::WaitState(int32_t state) {
     });
 }
 
-ModemTest::ModemTest() {
-    RegisterModemTransport(Factory(), TComSettings{});
+ModemTest::ModemTest() : comSettings_{(dir_.Path() / "com.ini").string()} {
+    std::ofstream(comSettings_.SettingsPath) << kWideGapSettings;
+    RegisterModemTransport(Factory(), comSettings_);
     Factory().RegisterAnyTransport(&states_);
     NewModem();
 }
@@ -88,9 +92,9 @@ TVariant ModemTest::ModemProps(const TDialSettings& dial, const std::string& pho
     return TVariant::Array(
         vtVariant,
         {TVariant(int32_t(tkModem)), TVariant(PortA()), TVariant(7), TVariant(0), TVariant(2000),
-         TVariant(0), TVariant(0), TVariant(dial.Init), TVariant(dial.Pulse), TVariant(phone),
-         TVariant(dial.DialTimeoutSeconds), TVariant(dial.Attempts), TVariant(dial.PauseSeconds),
-         TVariant(false), TVariant(0), TVariant(false)});
+         TVariant(kTolerantInterByteMs), TVariant(0), TVariant(dial.Init), TVariant(dial.Pulse),
+         TVariant(phone), TVariant(dial.DialTimeoutSeconds), TVariant(dial.Attempts),
+         TVariant(dial.PauseSeconds), TVariant(false), TVariant(0), TVariant(false)});
 }
 
 void ModemTest::NewModem() {

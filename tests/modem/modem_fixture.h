@@ -8,6 +8,7 @@
 
 #include "hayes_modem.h"
 #include "line_fixture.h"
+#include "transports/com_settings.h"
 
 namespace trelon::test {
 
@@ -18,7 +19,7 @@ class TStateRecorder : public ITransportStateListener {
   public:
     int32_t ListenedTransportID() const;
     void SetListenedTransportID(int32_t id);
-    void TransportStateChanged(int32_t state);
+    void TransportStateChanged(int32_t id, int32_t state);
     void ConnectFinished();
     void ConnectEnded(int32_t id);
 
@@ -60,6 +61,8 @@ class ModemTest : public LineTest {
     // Releases the transport and waits until it has hung up and closed the port.
     void Release(int32_t id);
 
+    // Wide gaps: a loaded machine that stalls a thread cannot split the device's answers.
+    TComSettings comSettings_;
     std::unique_ptr<modem::THayesModem> modem_;
     TStateRecorder states_;
 };

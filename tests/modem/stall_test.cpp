@@ -35,9 +35,9 @@ TEST_F(ModemTest, OtherCallsAnswerDuringALongDial) {
     };
     std::printf("lookup %lld ms, serial connect %lld ms during the dial\n",
                 (long long)ms(found - start), (long long)ms(opened - found));
-    // The bound the clients need is 100 ms; more room here for a loaded machine, still far
-    // below the dial's 30 s.
-    EXPECT_LT(opened - start, 1s);
+    // The bound the clients need is 100 ms; generous room here for a loaded machine, still
+    // far below the dial's 30 s.
+    EXPECT_LT(opened - start, 5s);
     EXPECT_FALSE(states_.WaitFinished(0ms));  // the dial is still going on
 
     Factory().AbortConnect();

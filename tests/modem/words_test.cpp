@@ -45,6 +45,49 @@ INSTANTIATE_TEST_SUITE_P(
                       TWordCase{"OKBeforeBusy", "\r\nOK\r\nBUSY\r\n", maOK, 17}),
     [](const ::testing::TestParamInfo<TWordCase>& info) { return std::string(info.param.Name); });
 
+std::vector<TModemAnswer> WordsOf(const std::vector<std::string>& pieces) {
+    TModemReply reply;
+    std::vector<TModemAnswer> words;
+    for (const std::string& piece : pieces) {
+        reply.Add(
+            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(piece.data()), piece.size()));
+        for (TModemAnswer a = reply.Take(); a != maNone; a = reply.Take()) words.push_back(a);
+    }
+    return words;
+}
+
+// A reply read in pieces (the modem paused between them): each word once, in the order it
+// came, also one split between two pieces.
+TEST(ModemReply, FindsWordsInTheOrderTheyCameAcrossPieces) {
+    for (int32_t word = maOK; word <= maCarrier; ++word) {
+        const std::string text = ModemAnswerText(word);
+        for (size_t cut = 0; cut <= text.size(); ++cut) {
+            SCOPED_TRACE(text + " cut at " + std::to_string(cut));
+            EXPECT_EQ(WordsOf({"\r\n" + text.substr(0, cut), text.substr(cut) + "\r\n"}),
+                      std::vector{TModemAnswer(word)});
+        }
+    }
+    struct TCase {
+        const char* Name;
+        std::vector<std::string> Pieces;
+        std::vector<TModemAnswer> Words;
+    };
+    for (const TCase& c : {
+             TCase{"a stray OK, then the result", {"\r\nOK\r\nBU", "SY\r\n"}, {maOK, maBusy}},
+             TCase{"lower case across pieces", {"\r\nconn", "ect 9600\r\n"}, {maConnect}},
+             TCase{"a long banner first",
+                   {std::string(5000, '~') + "NO DIAL", "TONE"},
+                   {maNoDialtone}},
+             TCase{"no carrier, then carrier",
+                   {"NO CARRIER\r\nCARRIER 2400"},
+                   {maNoCarrier, maCarrier}},
+             TCase{"an unfinished word", {"\r\nNO C"}, {}},
+         }) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(WordsOf(c.Pieces), c.Words);
+    }
+}
+
 TEST(ModemWords, TextsForErrorRecords) {
     EXPECT_EQ(ModemAnswerText(maNone), "Модем не отвечает");
     EXPECT_EQ(ModemAnswerText(maBusy), "BUSY");
@@ -91,7 +134,10 @@ TEST(ModemProps, RefusesBadArrays) {
           TCase{"dial timeout 0", 10, TVariant(0)},
           TCase{"dial timeout huge", 10, TVariant(100000)},
           TCase{"attempts below 0", 11, TVariant(-1)}, TCase{"pause below 0", 12, TVariant(-5)},
-          TCase{"phone not text", 9, TVariant::Array(vtVariant, {TVariant(1)})}}) {
+          TCase{"phone not text", 9, TVariant::Array(vtVariant, {TVariant(1)})},
+          // The commands would not fit in a task: cut, they would go out without their end.
+          TCase{"init string too long", 7, TVariant(std::string(kMaxInitStringLength + 1, 'S'))},
+          TCase{"phone too long", 9, TVariant(std::string(kMaxPhoneLength + 1, '1'))}}) {
         SCOPED_TRACE(c.Name);
         std::vector<TVariant> items = Good();
         if (c.Index < 0)
@@ -102,8 +148,14 @@ TEST(ModemProps, RefusesBadArrays) {
         EXPECT_FALSE(ParseModemProps(Props(items), &error));
         EXPECT_FALSE(error.empty());
     }
-    // Elements 13 to 15 are not used and may be left out.
+    // The longest that fit, and elements 13 to 15 (not used) left out.
     std::vector<TVariant> items = Good();
+    items[7] = TVariant(std::string(kMaxInitStringLength, 'S'));
+    items[9] = TVariant(std::string(kMaxPhoneLength, '1'));
+    std::optional<TModemProps> longest = ParseModemProps(Props(items), nullptr);
+    ASSERT_TRUE(longest);
+    EXPECT_EQ(longest->InitString.size() + 1, size_t(kTaskDataCapacity));
+    EXPECT_EQ(("ATDT" + longest->Phone + "\r").size(), size_t(kTaskDataCapacity));
     items.resize(13);
     EXPECT_TRUE(ParseModemProps(Props(items), nullptr));
     EXPECT_FALSE(ParseModemProps(TVariant(5), nullptr));

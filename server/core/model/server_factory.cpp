@@ -12,8 +12,11 @@ namespace {
 
 std::atomic<TServerFactory*> gFactory{nullptr};
 
-// How long opening a port waits for released ones to close.
+// How long opening a port on the calling (bus) thread waits for released ones to close.
 constexpr auto kReleaseWait = std::chrono::seconds(2);
+// How long a connection waits for the releases queued before it (a modem's hang-up takes
+// some seconds; the factory's thread never waits for a connection).
+constexpr auto kConnectReleaseWait = std::chrono::seconds(30);
 
 int KindOf(const TVariant& props) {
     if (!props.IsArray() || props.Dims() != 1 || props.Size() == 0)
@@ -33,7 +36,7 @@ TServerFactoryScope::TServerFactoryScope() : factory_(std::make_unique<TServerFa
     TServerFactory* expected = nullptr;
     if (!gFactory.compare_exchange_strong(expected, factory_.get()))
         throw std::logic_error("a server factory exists already");
-    factory_->Start("factory");
+    factory_->Launch();
 }
 
 TServerFactoryScope::~TServerFactoryScope() {
@@ -44,7 +47,32 @@ TServerFactoryScope::~TServerFactoryScope() {
 TServerFactory::TServerFactory() : TWorkerThread(TThreadPriority::Normal, TStopMode::Drain) {}
 
 TServerFactory::~TServerFactory() {
+    connector_.Stop();  // it queues releases for the factory's thread
     Stop();
+}
+
+void TServerFactory::Launch() {
+    Start("factory");
+    connector_.Start("connector");
+}
+
+TServerFactory::TConnector::TConnector(TServerFactory& factory)
+    : TWorkerThread(TThreadPriority::Normal, TStopMode::Drain), factory_(factory) {}
+
+TServerFactory::TConnector::~TConnector() {
+    Stop();
+}
+
+bool TServerFactory::TConnector::HasWork() {
+    return factory_.HasConnectWork();
+}
+
+void TServerFactory::TConnector::ProcessOne() {
+    factory_.ProcessConnect();
+}
+
+void TServerFactory::TConnector::OnException(const std::string& message) {
+    factory_.OnException(message);
 }
 
 void TServerFactory::RegisterTransportKind(int kind, TTransportCreator create) {
@@ -71,14 +99,34 @@ std::shared_ptr<TBaseMaster> TServerFactory::NewMaster(int kind) {
     return m;
 }
 
-int32_t TServerFactory::GetTransport(const TVariant& props) {
+void TServerFactory::WaitReleasesWithProps(const TVariant& props) {
+    std::vector<std::shared_ptr<TBaseTransport>> pending;
     {
-        // Released transports were told to stop at once: closing them takes milliseconds.
-        // Bounded all the same, so no transport can hold the calling (bus) thread.
-        std::unique_lock lock(queueMutex_);
-        if (!idle_.wait_for(lock, kReleaseWait, [this] { return releasesPending_ == 0; }))
-            LogDebug("ServerFactory: released ports still closing; opening anyway");
+        std::lock_guard lock(queueMutex_);
+        pending = releasing_;
     }
+    // SameProps takes the transport's lock: never under the queue's leaf lock.
+    std::erase_if(pending, [&](const auto& t) { return !t->SameProps(props); });
+    if (pending.empty()) return;
+    // Released transports were told to stop at once: closing them takes milliseconds.
+    // Bounded all the same, so no transport can hold the calling (bus) thread.
+    std::unique_lock lock(queueMutex_);
+    if (!idle_.wait_for(lock, kReleaseWait, [&] {
+            return std::none_of(pending.begin(), pending.end(), [&](const auto& t) {
+                return std::find(releasing_.begin(), releasing_.end(), t) != releasing_.end();
+            });
+        }))
+        LogDebug("ServerFactory: released ports still closing; opening anyway");
+}
+
+void TServerFactory::WaitReleasesBefore(uint64_t count) {
+    std::unique_lock lock(queueMutex_);
+    if (!idle_.wait_for(lock, kConnectReleaseWait, [&] { return releasesDone_ >= count; }))
+        LogDebug("ServerFactory: released ports still closing; connecting anyway");
+}
+
+int32_t TServerFactory::GetTransport(const TVariant& props) {
+    WaitReleasesWithProps(props);
     std::shared_ptr<TBaseTransport> failed;
     {
         std::lock_guard lock(transportsLock_);
@@ -138,8 +186,8 @@ void TServerFactory::UnregisterAnyTransport(ITransportStateListener* object) {
     // Its requests are nobody's now: a queued one opens nothing, one in progress stops
     // dialling and whatever it opened is released.
     std::lock_guard queueLock(queueMutex_);
-    for (TFactoryTask& t : queue_)
-        if (t.TaskKind == ftConnectTransport && t.Requester == object) t.Requester = nullptr;
+    for (TFactoryTask& t : connects_)
+        if (t.Requester == object) t.Requester = nullptr;
     if (connecting_ == object) {
         connecting_ = nullptr;
         abort_.Set();
@@ -150,8 +198,8 @@ void TServerFactory::AbortConnectOf(ITransportStateListener* requester) {
     if (!requester) return;
     std::lock_guard lock(anyTransportsMutex_);
     std::lock_guard queueLock(queueMutex_);
-    for (TFactoryTask& t : queue_)
-        if (t.TaskKind == ftConnectTransport && t.Requester == requester) t.Props = TVariant();
+    for (TFactoryTask& t : connects_)
+        if (t.Requester == requester) t.Props = TVariant();
     if (connecting_ == requester) abort_.Set();
 }
 
@@ -165,11 +213,25 @@ void TServerFactory::NotifyTransportStateNow(int32_t id, int32_t state) {
 }
 
 void TServerFactory::Queue(TFactoryTask task) {
+    const bool connect = task.TaskKind == ftConnectTransport;
     {
         std::lock_guard lock(queueMutex_);
-        queue_.push_back(std::move(task));
+        if (task.TaskKind == ftReleaseTransport) {
+            ++releasesQueued_;
+            if (task.Transport) releasing_.push_back(task.Transport);
+        }
+        if (connect) {
+            task.ReleasesBefore = releasesQueued_;
+            if (shuttingDown_) task.Props = TVariant();  // withdrawn: opens nothing
+            connects_.push_back(std::move(task));
+        } else {
+            queue_.push_back(std::move(task));
+        }
     }
-    Wake();
+    if (connect)
+        connector_.Wake();
+    else
+        Wake();
 }
 
 void TServerFactory::ConnectTransport(ITransportStateListener* requester, const TVariant& props) {
@@ -197,10 +259,6 @@ void TServerFactory::ReleaseTransport(int32_t id) {
     }
     // Its exchange ends now; joining its thread and closing the port are the factory's.
     if (task.Transport) task.Transport->Abort();
-    {
-        std::lock_guard lock(queueMutex_);
-        ++releasesPending_;
-    }
     Queue(std::move(task));
 }
 
@@ -213,8 +271,10 @@ void TServerFactory::NotifyTransportState(int32_t id, int32_t state) {
 }
 
 void TServerFactory::WaitIdle() {
+    // A connection that ends may queue a release: both queues are looked at together.
     std::unique_lock lock(queueMutex_);
-    idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
+    idle_.wait(lock,
+               [this] { return queue_.empty() && !busy_ && connects_.empty() && !connectBusy_; });
 }
 
 size_t TServerFactory::TransportCount() {
@@ -245,16 +305,17 @@ void TServerFactory::ProcessOne() {
     struct TIdleOnExit {
         TServerFactory* f;
         bool release;
+        std::shared_ptr<TBaseTransport> closed;
         ~TIdleOnExit() {
             std::lock_guard lock(f->queueMutex_);
             f->busy_ = false;
-            if (release) --f->releasesPending_;
+            if (release) ++f->releasesDone_;
+            if (closed) std::erase(f->releasing_, closed);
             f->idle_.notify_all();
         }
-    } idleOnExit{this, task.TaskKind == ftReleaseTransport};
+    } idleOnExit{this, task.TaskKind == ftReleaseTransport, task.Transport};
     switch (task.TaskKind) {
-        case ftConnectTransport:
-            DoConnect(task);
+        case ftConnectTransport:  // queued for the connector, never here
             break;
         case ftReleaseTransport:
             DoReleaseTransport(task);
@@ -268,20 +329,49 @@ void TServerFactory::ProcessOne() {
     }
 }
 
+bool TServerFactory::HasConnectWork() {
+    std::lock_guard lock(queueMutex_);
+    return !connects_.empty();
+}
+
+void TServerFactory::ProcessConnect() {
+    TFactoryTask task;
+    {
+        // Taken, made the one in progress and given a fresh abort in one step, so neither
+        // a withdrawal nor the shutdown's abort can fall between.
+        std::lock_guard lock(queueMutex_);
+        if (connects_.empty()) return;
+        task = std::move(connects_.front());
+        connects_.pop_front();
+        connectBusy_ = true;
+        connecting_ = task.Requester;
+        if (shuttingDown_)
+            task.Props = TVariant();
+        else
+            abort_.Reset();  // an abort meant for an earlier connection stays with it
+    }
+    struct TIdleOnExit {
+        TServerFactory* f;
+        ~TIdleOnExit() {
+            std::lock_guard lock(f->queueMutex_);
+            f->connectBusy_ = false;
+            f->idle_.notify_all();
+        }
+    } idleOnExit{this};
+    DoConnect(task);
+}
+
 void TServerFactory::OnException(const std::string&) {
     LogMessage("ServerFactory: Неожиданная ошибка");
 }
 
 void TServerFactory::DoConnect(TFactoryTask& task) {
     int32_t id = kNoID;
-    {
-        std::lock_guard lock(queueMutex_);
-        connecting_ = task.Requester;
-        abort_.Reset();  // an abort meant for an earlier connection stays with it
-    }
     // A withdrawn request (the requester gone, or aborted while queued) opens nothing.
     const bool withdrawn = !task.Requester || task.Props.IsEmpty();
     if (!withdrawn) {
+        // A port let go just before is closed first (a modem hangs up), so it is free.
+        WaitReleasesBefore(task.ReleasesBefore);
         try {
             if (std::shared_ptr<TBaseTransport> t = OpenTransport(task)) id = t->ID();
         } catch (const std::exception&) {
@@ -383,11 +473,19 @@ void TServerFactory::DoFreeMaster(int32_t id) {
 void TServerFactory::DoTransportState(int32_t id, int32_t state) {
     std::lock_guard lock(anyTransportsMutex_);
     for (ITransportStateListener* l : anyTransports_)
-        if (l->ListenedTransportID() == id) l->TransportStateChanged(state);
+        if (l->ListenedTransportID() == id) l->TransportStateChanged(id, state);
 }
 
 void TServerFactory::Shutdown() {
-    Stop();  // performs what is queued first
+    {
+        // The dial in progress stops; queued connections end failed without opening.
+        std::lock_guard lock(queueMutex_);
+        shuttingDown_ = true;
+        for (TFactoryTask& t : connects_) t.Props = TVariant();
+        abort_.Set();
+    }
+    connector_.Stop();  // first: an ending connection may queue a release
+    Stop();             // performs what is queued first
     std::vector<std::shared_ptr<TBaseMaster>> masters;
     std::vector<std::shared_ptr<TBaseTransport>> transports;
     {

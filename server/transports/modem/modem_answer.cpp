@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstring>
 #include <utility>
 
 namespace trelon {
@@ -35,6 +36,31 @@ TModemAnswer BufToModemAnswer(std::span<const uint8_t> reply) {
     for (const TWord& w : kWords)
         if (text.find(w.Text) != std::string::npos) return w.Answer;
     return maNone;
+}
+
+void TModemReply::Add(std::span<const uint8_t> bytes) {
+    for (uint8_t b : bytes) text_.push_back(char(std::toupper(b)));
+}
+
+TModemAnswer TModemReply::Take() {
+    size_t first = std::string::npos;
+    const TWord* found = nullptr;
+    // The earliest wins: "NO CARRIER" starts before the "CARRIER" inside it.
+    for (const TWord& w : kWords) {
+        size_t at = text_.find(w.Text);
+        if (at < first) {
+            first = at;
+            found = &w;
+        }
+    }
+    if (!found) {
+        size_t longest = 0;
+        for (const TWord& w : kWords) longest = std::max(longest, std::strlen(w.Text));
+        if (text_.size() >= longest) text_.erase(0, text_.size() - (longest - 1));
+        return maNone;
+    }
+    text_.erase(0, first + std::strlen(found->Text));
+    return found->Answer;
 }
 
 std::string ModemAnswerText(int32_t answer) {

@@ -36,6 +36,19 @@ enum TModemState : int32_t {
 // The first of "OK", "CONNECT", "NO CARRIER", "CARRIER", "ERROR", "NO DIALTONE", "BUSY",
 // "NO ANSWER" found anywhere in the reply, without regard to letter case.
 TModemAnswer BufToModemAnswer(std::span<const uint8_t> reply);
+
+// A reply that comes in pieces (the modem paused between them): its words in the order they
+// came, without regard to letter case, also a word split between two pieces. Keeps only the
+// text that may still be the start of a word, so any amount of text can pass through.
+class TModemReply {
+  public:
+    void Add(std::span<const uint8_t> bytes);
+    // The earliest whole word not taken yet, now taken; maNone when there is none.
+    TModemAnswer Take();
+
+  private:
+    std::string text_;  // upper case
+};
 // "Модем не отвечает" for none, otherwise the word itself.
 std::string ModemAnswerText(int32_t answer);
 // The state announced after a dial or the initialisation ended with the answer. An answer

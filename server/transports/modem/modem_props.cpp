@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "core/model/transport_task.h"
-
 namespace trelon {
 
 namespace {
@@ -28,6 +26,11 @@ std::optional<TModemProps> Parse(const TVariant& props, std::string& error) {
     p.Phone = items[9].ToText();
     if (HasControlCharacter(p.InitString) || HasControlCharacter(p.Phone)) {
         error = "управляющий символ в строке инициализации или номере";
+        return std::nullopt;
+    }
+    if (p.InitString.size() > kMaxInitStringLength || p.Phone.size() > kMaxPhoneLength) {
+        error = "строка инициализации длиннее " + std::to_string(kMaxInitStringLength) +
+                " или номер длиннее " + std::to_string(kMaxPhoneLength) + " символов";
         return std::nullopt;
     }
     auto ranged = [&](int index, int64_t min, int64_t max, const char* what) {

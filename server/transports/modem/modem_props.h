@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "core/model/transport_task.h"
 #include "transports/com_props.h"
 #include "variant.h"
 
@@ -17,6 +18,10 @@ inline constexpr int32_t kMaxDialTimeoutSeconds = 600;
 inline constexpr int32_t kMaxDialAttempts = 100;
 inline constexpr int32_t kMaxRedialPauseSeconds = 3600;
 inline constexpr size_t kModemPropsCount = 13;  // elements 13 to 15 may be left out
+// The longest initialisation string and phone whose commands ("\r" after the string,
+// "ATDT" and "\r" around the phone) fit in one task.
+inline constexpr size_t kMaxInitStringLength = size_t(kTaskDataCapacity) - 1;
+inline constexpr size_t kMaxPhoneLength = size_t(kTaskDataCapacity) - 5;
 
 struct TModemProps {
     TComProps Line;
@@ -29,8 +34,9 @@ struct TModemProps {
 };
 
 // The settings, or nothing with the reason in *error: the RS-232 part refused, elements
-// missing, a time or count outside its range, or a control character in the initialisation
-// string or the phone (it would end the command early and smuggle in another one).
+// missing, a time or count outside its range, an initialisation string or phone too long for
+// its command, or a control character in either (it would end the command early and smuggle
+// in another one).
 std::optional<TModemProps> ParseModemProps(const TVariant& props, std::string* error);
 // Element 9 of a props array, or nothing when it has none.
 std::optional<std::string> PhoneOf(const TVariant& props);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "core/model/server_factory.h"
 #include "core/waiter.h"
@@ -44,8 +45,8 @@ int64_t MsSince(TClock::time_point start) {
 
 }  // namespace
 
-TModemTransport::TModemTransport(const TComSettings& settings)
-    : TRS232Transport(tkModem, settings) {
+TModemTransport::TModemTransport(const TComSettings& settings, int64_t watchPeriod)
+    : TRS232Transport(tkModem, settings), watchPeriod_(watchPeriod) {
     watcher_.AddPattern("NO CARRIER");
 }
 
@@ -96,28 +97,37 @@ bool TModemTransport::Connect(TEvent* abort) {
     if (!TRS232Transport::Connect(abort)) return false;
     TModemProps props = ModemProps();
     SetAbortHandle(abort);
-    // A reply being waited for ends when the connect is aborted; the port's waits are let
-    // run again before the next command.
+    connectAbort_ = abort;
+    dialSent_ = false;
+    // A reply being waited for ends when the connect is aborted. The port stays interrupted
+    // (and every later command refused) until no abort can come any more: rearming it
+    // earlier could swallow an abort that landed just before.
     TAbortRelay relay(abort, [this] {
-        interrupted_ = true;
+        aborted_ = true;
         Port().Interrupt();
     });
     bool ok = false;
+    bool aborted = false;
     try {
         SetDtr(true);
         AnnounceState(msConnecting);
         ok = Init(props) && Dial(props);
-        SetAbortHandle(nullptr);
-        AnnounceState(msConnectFinished);
     } catch (const TSilentAbort&) {
-        SetAbortHandle(nullptr);
+        aborted = true;
+    }
+    SetAbortHandle(nullptr);
+    relay.End();
+    connectAbort_ = nullptr;
+    if (aborted_.exchange(false)) {
+        aborted = true;
+        Port().Rearm();
+    }
+    if (aborted) {
         LogDebug("TModemTransport.Connect on EAbort");
-        Drop();
-        AnnounceState(msConnectFinished);
+        if (dialSent_) Drop();
         ok = false;
     }
-    relay.End();
-    if (interrupted_.exchange(false)) Port().Rearm();
+    AnnounceState(msConnectFinished);
     if (ok) StartWatch();
     LogDebug("TModemTransport.Connect leave");
     return ok;
@@ -126,8 +136,10 @@ bool TModemTransport::Connect(TEvent* abort) {
 void TModemTransport::Disconnect() {
     SetAbortHandle(nullptr);
     StopWatch();
-    // A failed connect hung up after each dial already.
-    if (callUp_ && Port().IsOpen()) {
+    // A failed connect hung up after each dial already. The call is over for the carrier
+    // watch from here: the modem's words during the hang-up are no loss.
+    const bool callUp = std::exchange(callUp_, false);
+    if (callUp && Port().IsOpen()) {
         // The transport's waits were ended for good when it was let go: the hang-up needs
         // them again.
         Port().Rearm();
@@ -136,7 +148,6 @@ void TModemTransport::Disconnect() {
         } catch (const TSilentAbort&) {
         }
     }
-    callUp_ = false;
     if (Port().IsOpen()) SetDtr(false);
     TRS232Transport::Disconnect();
 }
@@ -165,8 +176,10 @@ bool TModemTransport::Dial(const TModemProps& props) {
     bool ok = false;
     for (int32_t attempt = 1; attempt <= props.DialAttempts; ++attempt) {
         std::string command = (props.PulseDial ? "ATDP" : "ATDT") + props.Phone + "\r";
+        ThrowIfAborted();
         LogDebug("TModemTransport.Dialing " + props.Phone);
         AnnounceState(msDialling);
+        dialSent_ = true;
         int32_t answer = maNone;
         if (SendCmd(command, props.DialTimeout, kDialAnswers, &answer) &&
             (answer == maConnect || answer == maCarrier)) {
@@ -177,7 +190,10 @@ bool TModemTransport::Dial(const TModemProps& props) {
         LogError("Ошибка при наборе номера: " + ModemAnswerText(answer));
         Drop();
         // An abort during the pause ends the whole connection attempt.
-        if (attempt < props.DialAttempts) WaitAbortable(nullptr, props.RedialPause, true);
+        if (attempt < props.DialAttempts) {
+            ThrowIfAborted();
+            WaitAbortable(nullptr, props.RedialPause, true);
+        }
     }
     LogDebug("TModemTransport.Dial Leave");
     return ok;
@@ -206,50 +222,49 @@ void TModemTransport::Drop() {
     SendCmd("ATH0\r", 2000, kOkAnswer, &answer);
     LogDebug("TModemTransport.Drop ath0 out");
     TWaiter().Wait(50);
+    dialSent_ = false;
     LogDebug("TModemTransport.Drop Leave");
 }
 
-int32_t TModemTransport::AnswerOf(std::span<const uint8_t> reply) {
-    LogDebug("TModemTransport.BufToModemAnswer Enter");
-    LogDebug("TModemTransport.BufToModemAnswer recstr " + std::string(reply.begin(), reply.end()) +
-             " recstr");
-    int32_t answer = BufToModemAnswer(reply);
-    LogDebug("TModemTransport.BufToModemAnswer Leave");
-    return answer;
+void TModemTransport::ThrowIfAborted() const {
+    // The event itself too: the relay may not have seen it yet.
+    if (aborted_ || (connectAbort_ && connectAbort_->IsSet())) throw TSilentAbort();
 }
 
 bool TModemTransport::SendCmd(const std::string& command, int32_t timeout,
                               const TModemAnswers& answers, int32_t* answer) {
     LogDebug("TModemTransport.SendCmd Enter");
     *answer = maNone;
-    if (command.empty()) return false;
-    if (interrupted_.exchange(false)) Port().Rearm();
+    if (command.empty() || command.size() > size_t(kTaskDataCapacity)) return false;
+    ThrowIfAborted();
     TComTransportTask task;
-    task.DataLen = int32_t(std::min<size_t>(command.size(), kTaskDataCapacity));
-    std::copy_n(command.begin(), task.DataLen, task.Data.begin());
+    task.DataLen = int32_t(command.size());
+    std::copy(command.begin(), command.end(), task.Data.begin());
     bool result = false;
     if (!SendRequest(task)) {
         LogDebug("TModemTransport.SendCmd " + command + " send ERR");
     } else {
         LogDebug("TModemTransport.SendCmd " + command + " send ok");
+        // A word the modem paused inside of is found across the reads.
+        TModemReply reply;
         auto start = TClock::now();
-        for (;;) {
+        while (!result) {
             int64_t left = std::max<int64_t>(timeout - MsSince(start), 0);
             if (!ReceiveAnswer(task, int32_t(left), kCommandReplyGap)) {
                 LogDebug("TModemTransport.SendCmd receive ERR");
                 break;
             }
-            LogDebug("TModemTransport.SendCmd receive ok");
-            *answer = AnswerOf(std::span<const uint8_t>(RxData.data(), size_t(RxLen)));
-            if (answers.contains(*answer)) {
-                LogDebug("TModemTransport.SendCmd AAnswer in AAnswers");
-                result = true;
-                break;
+            LogDebug("TModemTransport.SendCmd receive " +
+                     std::string(RxData.begin(), RxData.begin() + RxLen));
+            reply.Add(std::span<const uint8_t>(RxData.data(), size_t(RxLen)));
+            for (int32_t word = reply.Take(); word != maNone && !result; word = reply.Take()) {
+                *answer = word;
+                result = answers.contains(word);
             }
-            LogDebug("TModemTransport.SendCmd AAnswer NOT in AAnswers");
             if (MsSince(start) > timeout) break;
         }
     }
+    ThrowIfAborted();
     LogDebug("TModemTransport.SendCmd Leave");
     return result;
 }
@@ -261,6 +276,12 @@ bool TModemTransport::ExchangeTask(TBaseTransportTask& task) {
 
 bool TModemTransport::SendRequest(TBaseTransportTask& task) {
     LogDebug("TModemTransport.Send enter");
+    // The request purges what is waiting: a "NO CARRIER" that came since the watch last
+    // looked would go unseen, and the request would go to a modem with no call.
+    if (callUp_ && CarrierWordsWaiting()) {
+        CarrierLost();
+        return false;
+    }
     bool ok = TRS232Transport::SendRequest(task);
     lastSent_ = TClock::now();
     LogDebug("TModemTransport.Send leave");
@@ -288,6 +309,16 @@ bool TModemTransport::CarrierWordsIn(std::span<const uint8_t> bytes) {
     return seen;
 }
 
+bool TModemTransport::CarrierWordsWaiting() {
+    std::array<uint8_t, 64> buffer{};
+    bool seen = false;
+    for (;;) {
+        size_t got = 0;
+        if (Port().Read(buffer, &got) != TPortStatus::Ok || got == 0) return seen;
+        if (CarrierWordsIn(std::span<const uint8_t>(buffer.data(), got))) seen = true;
+    }
+}
+
 void TModemTransport::CarrierLost() {
     LogDebug("TModemTransport: NO CARRIER");
     ServerFactory().NotifyTransportState(ID(), msCarrierLost);
@@ -309,8 +340,7 @@ void TModemTransport::StopWatch() {
 }
 
 void TModemTransport::WatchLoop() {
-    std::array<uint8_t, 64> buffer{};
-    while (!watchStop_.Wait(kWatchPeriod)) {
+    while (!watchStop_.Wait(watchPeriod_)) {
         std::lock_guard lock(lineMutex_);
         if (!Port().IsOpen()) continue;
         if (useCarrierLine_) {
@@ -322,11 +352,7 @@ void TModemTransport::WatchLoop() {
         }
         // Bytes between exchanges are the modem's reports (an answer's late bytes would be
         // purged by the next request anyway).
-        for (;;) {
-            size_t got = 0;
-            if (Port().Read(buffer, &got) != TPortStatus::Ok || got == 0) break;
-            if (CarrierWordsIn(std::span<const uint8_t>(buffer.data(), got))) CarrierLost();
-        }
+        if (CarrierWordsWaiting()) CarrierLost();
     }
 }
 

@@ -6,8 +6,8 @@
 //
 // While the call stands the line is watched for the carrier's loss, between exchanges too:
 // by the carrier-detect line where the port has one that showed the carrier when the call
-// was made, otherwise by the modem's "NO CARRIER" in the received bytes. Each loss is
-// announced once as state 8.
+// was made, otherwise by the modem's "NO CARRIER" in the received bytes (also those waiting
+// when a request is about to go). Each loss is announced once as state 8.
 //
 // Locks: lineMutex_ (a leaf) is held by an exchange and by each look of the watch, so the
 // two never read the port at the same time; the exchange takes the port's and TasksLock()
@@ -39,7 +39,8 @@ inline constexpr int64_t kWatchPeriod = 50;
 
 class TModemTransport : public TRS232Transport {
   public:
-    explicit TModemTransport(const TComSettings& settings);
+    // watchPeriod: how often the idle line is looked at while the call stands, ms.
+    explicit TModemTransport(const TComSettings& settings, int64_t watchPeriod = kWatchPeriod);
     ~TModemTransport() override;
 
     // Takes the modem props (kind 2); props that are not valid are refused with a log
@@ -47,7 +48,9 @@ class TModemTransport : public TRS232Transport {
     // minimum gap unit are taken.
     void SetProps(const TVariant& props) override;
     // Opens the port, initialises the modem and dials; false when any of it fails or abort
-    // is set during a pause between dial attempts. Connecting with no dial attempts fails.
+    // is set (which ends the reply being waited for or the pause between dial attempts at
+    // once, and holds for the rest of the connect; a dial made is hung up). Connecting with
+    // no dial attempts fails.
     bool Connect(TEvent* abort) override;
     // Hangs up when a call stands, drops DTR and closes the port.
     void Disconnect() override;
@@ -56,9 +59,11 @@ class TModemTransport : public TRS232Transport {
 
     TModemProps ModemProps() const;
 
-    // Sends a command (carrying its own carriage return) and waits up to timeout ms for a
-    // reply holding one of answers; replies holding another word (an echo, a stray line)
-    // are skipped. *answer is the word of the last reply, maNone when none came.
+    // Sends a command (carrying its own carriage return) and waits up to timeout ms for one
+    // of answers in the reply, read across the modem's pauses; other words (an echo's, a
+    // stray line's) are skipped. *answer is the last word that came, maNone when none did.
+    // A command longer than a task holds is not sent. During a connect an abort throws
+    // TSilentAbort, before the command and when the wait ends.
     bool SendCmd(const std::string& command, int32_t timeout, const TModemAnswers& answers,
                  int32_t* answer);
 
@@ -71,7 +76,8 @@ class TModemTransport : public TRS232Transport {
     bool Init(const TModemProps& props);
     bool Dial(const TModemProps& props);
     void Drop();
-    int32_t AnswerOf(std::span<const uint8_t> reply);
+    // Throws TSilentAbort once the connect in progress is aborted.
+    void ThrowIfAborted() const;
     void AnnounceState(int32_t state);
     void SetDtr(bool on);
     // Waits until nothing has been sent for the escape guard time.
@@ -83,6 +89,9 @@ class TModemTransport : public TRS232Transport {
     // Feeds received bytes to the "NO CARRIER" watch; true when the words came (under
     // lineMutex_).
     bool CarrierWordsIn(std::span<const uint8_t> bytes);
+    // Reads the bytes waiting on the line into the watch; true when the words came (under
+    // lineMutex_).
+    bool CarrierWordsWaiting();
     void CarrierLost();
 
     TModemProps modem_;  // under TasksLock()
@@ -93,11 +102,15 @@ class TModemTransport : public TRS232Transport {
     bool carrier_ = false;         // the carrier line's last reading, under lineMutex_
     bool callUp_ = false;          // a call stands (Connect succeeded), until Disconnect
 
+    const int64_t watchPeriod_;
     std::thread watch_;
     TEvent watchStop_{TEventReset::Manual};
 
-    // The connect's abort was seen: the port's waits were ended and must be let run again.
-    std::atomic<bool> interrupted_{false};
+    // The connect's abort was seen and the port's waits were ended: every later command of
+    // the connect is refused, and the waits are let run again once the connect is over.
+    std::atomic<bool> aborted_{false};
+    TEvent* connectAbort_ = nullptr;  // the connect's abort event, while it runs
+    bool dialSent_ = false;           // a dial went out and was not hung up yet
     std::chrono::steady_clock::time_point lastSent_{};
     bool dtrRefusalLogged_ = false;
 };
