@@ -133,6 +133,14 @@ bool TComTransport::SameProps(const TVariant& props) const {
     return SameAs(opened_ ? *opened_ : props_, *other);
 }
 
+bool TComTransport::SamePort(const TVariant& props) const {
+    std::optional<TComProps> other = ParseComProps(props, Kind(), nullptr);
+    if (!other) return false;
+    std::lock_guard lock(TasksLock());
+    return PortDevicePath((opened_ ? *opened_ : props_).PortName) ==
+           PortDevicePath(other->PortName);
+}
+
 void TComTransport::PortLost() {
     LogError("порт " + devicePath_ + " потерян: " + port_.Error());
     port_.Close();

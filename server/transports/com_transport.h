@@ -49,6 +49,7 @@ class TComTransport : public TBaseTransport {
     bool Connect(TEvent* abort) override;
     void Disconnect() override;
     bool SameProps(const TVariant& props) const override;
+    bool SamePort(const TVariant& props) const override;
 
     // Settings now in force (for the owner and tests).
     TComProps Props() const;

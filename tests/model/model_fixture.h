@@ -54,8 +54,9 @@ class TFakeTransport : public TBaseTransport {
         return m;
     }
     bool SameProps(const TVariant& p) const override {
-        return p[1].ToText() == props_[1].ToText() && p[2].ToInt() == props_[2].ToInt();
+        return SamePort(p) && p[2].ToInt() == props_[2].ToInt();
     }
+    bool SamePort(const TVariant& p) const override { return p[1].ToText() == props_[1].ToText(); }
 
   protected:
     bool ExchangeTask(TBaseTransportTask& task) override {

@@ -149,8 +149,8 @@ TEST_F(ModelTest, AClosingTransportGivesQueuedTasksBackAsDropped) {
     EXPECT_NE(late, nullptr);
 }
 
-// A port let go and opened again at once with the same props is free; a release of another
-// transport that is still closing holds nobody up.
+// A port let go and opened again at once, at another speed, is free; a release of another
+// port that is still closing holds nobody up.
 TEST_F(ModelTest, APortClosedAndOpenedAgainAtOnceIsFree) {
     auto t = Transport("ttyR", 1);
     auto other = Transport("ttyQ", 1);
@@ -161,7 +161,8 @@ TEST_F(ModelTest, APortClosedAndOpenedAgainAtOnceIsFree) {
     Factory().ReleaseTransport(other->ID());  // closing until the end of the test
     t.reset();
     std::thread opener([&] { gate.Set(); });
-    EXPECT_NE(Factory().GetTransport(Props("ttyR", 1)), kNoID);
+    // Another speed is another transport: it needs the port the first one still holds.
+    EXPECT_NE(Factory().GetTransport(Props("ttyR", 2)), kNoID);
     opener.join();
     EXPECT_NE(Factory().GetTransport(Props("ttyZ", 1)), kNoID);
     {

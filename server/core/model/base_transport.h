@@ -32,6 +32,9 @@ class TBaseTransport : public TWorkerThread {
     virtual bool Connect(TEvent* abort) = 0;
     virtual void Disconnect() = 0;
     virtual bool SameProps(const TVariant& props) const = 0;
+    // True when a link with the props would need what this one holds (a serial port at
+    // any speed, say); by default, when the props are the same.
+    virtual bool SamePort(const TVariant& props) const { return SameProps(props); }
 
     bool HasTasks();
     // Set once the transport is being shut down; it takes no more tasks then.

@@ -99,14 +99,14 @@ std::shared_ptr<TBaseMaster> TServerFactory::NewMaster(int kind) {
     return m;
 }
 
-void TServerFactory::WaitReleasesWithProps(const TVariant& props) {
+void TServerFactory::WaitReleasesOfPort(const TVariant& props) {
     std::vector<std::shared_ptr<TBaseTransport>> pending;
     {
         std::lock_guard lock(queueMutex_);
         pending = releasing_;
     }
-    // SameProps takes the transport's lock: never under the queue's leaf lock.
-    std::erase_if(pending, [&](const auto& t) { return !t->SameProps(props); });
+    // SamePort takes the transport's lock: never under the queue's leaf lock.
+    std::erase_if(pending, [&](const auto& t) { return !t->SamePort(props); });
     if (pending.empty()) return;
     // Released transports were told to stop at once: closing them takes milliseconds.
     // Bounded all the same, so no transport can hold the calling (bus) thread.
@@ -126,7 +126,7 @@ void TServerFactory::WaitReleasesBefore(uint64_t count) {
 }
 
 int32_t TServerFactory::GetTransport(const TVariant& props) {
-    WaitReleasesWithProps(props);
+    WaitReleasesOfPort(props);
     std::shared_ptr<TBaseTransport> failed;
     {
         std::lock_guard lock(transportsLock_);

@@ -70,9 +70,10 @@ class TServerFactory : public TWorkerThread {
     std::shared_ptr<TBaseMaster> NewMaster(int kind);
 
     // A transport for the props: a shared one that matches, or a new connected one; -1
-    // when the link cannot be opened. Released transports with the same props are closed
+    // when the link cannot be opened. Released transports on the same port are closed
     // first (bounded: a released transport stops its exchange at once), so a client that
-    // closes a port and opens it again finds it free; other releases are not waited for.
+    // closes a port and opens it again, at any speed, finds it free; other releases are not
+    // waited for.
     int32_t GetTransport(const TVariant& props);
     // A new running master with the props and handler; its identifier.
     int32_t CreateMaster(const TVariant& props, TExchangeHandler handler);
@@ -136,8 +137,9 @@ class TServerFactory : public TWorkerThread {
     void Queue(TFactoryTask task);
     bool HasConnectWork();
     void ProcessConnect();
-    // Waits (bounded) until no released transport with the props is still closing.
-    void WaitReleasesWithProps(const TVariant& props);
+    // Waits (bounded) until no released transport holding what the props need (the same
+    // port) is still closing.
+    void WaitReleasesOfPort(const TVariant& props);
     // Waits (bounded) until the first count releases have been performed.
     void WaitReleasesBefore(uint64_t count);
     void DoConnect(TFactoryTask& task);
