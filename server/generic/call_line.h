@@ -32,8 +32,8 @@ class TCallLine {
     // busy (later calls queue) until it and the calls queued behind it are done.
     void RunAside(TBusCall& call, TOp op);
     // Answers every call still waiting, and the one being served, with an error; the call
-    // being served keeps running on its thread but its answer is no longer sent. Takes no
-    // more calls aside.
+    // being served keeps running on its thread but its answer is no longer sent. Later calls
+    // are refused with the same error.
     void Close();
 
   private:
