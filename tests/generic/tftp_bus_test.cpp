@@ -19,9 +19,6 @@ namespace {
 class TftpThroughARelayOnTheBus : public ::testing::Test {
   protected:
     void SetUp() override {
-        const std::string missing = TDanteRelay::Missing();
-        ASSERT_TRUE(missing.empty()) << "the relay cannot run: " << missing
-                                     << " is not installed (scripts/setup.sh installs it)";
         relay_ = std::make_unique<TDanteRelay>(server_.Dir());
         ASSERT_NE(relay_->Port(), 0) << relay_->Error() << "\n" << relay_->Output();
         // Each request the gateway decodes is a Modbus frame for the flowmeter; its answer

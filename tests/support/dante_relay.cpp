@@ -126,6 +126,11 @@ std::string TDanteRelay::Missing() {
 }
 
 TDanteRelay::TDanteRelay(const std::filesystem::path& dir) : dir_(dir) {
+    // Never a reason to skip: scripts/setup.sh installs both.
+    if (std::string missing = Missing(); !missing.empty()) {
+        error_ = "the relay cannot run: " + missing + " is not installed (scripts/setup.sh)";
+        return;
+    }
     passwd* me = getpwuid(getuid());
     std::string user = me ? me->pw_name : "root";
     std::ofstream(dir_ / "passwd")

@@ -21,7 +21,7 @@ class TDanteRelay {
     static std::string Missing();
 
     // Writes the configuration and the user files into dir and starts the relay; Port() is
-    // 0 when it did not come up (Error() says why).
+    // 0 when it did not come up or cannot run here (Error() says why).
     explicit TDanteRelay(const std::filesystem::path& dir);
     ~TDanteRelay();
     TDanteRelay(const TDanteRelay&) = delete;
