@@ -8,7 +8,7 @@ ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 300
 
 # Suites of the worker threads, queues, transports and masters (no Qt inside).
 SANITIZED=(core_tests log_tests model_tests modbus_proto_tests modbus_master_tests transport_tests
-  bitbus_channel_tests bbsim_tests tftp_tests modem_tests)
+  bitbus_channel_tests bbsim_tests tftp_tests modem_tests generic_link_tests)
 for type in Tsan Asan; do
   dir="build-$(echo "$type" | tr '[:upper:]' '[:lower:]')"
   targets=()

@@ -43,8 +43,9 @@ TAnyMaster::TAnyMaster(const TBusObjectInit& init)
 
 TAnyMaster::~TAnyMaster() {
     Events()->Detach();
-    calls_.reset();  // calls still waiting are answered with an error, before anything else
-    link_->Close();  // cancels its requests, so an in-place wait ends at once
+    calls_->Close();  // calls still waiting are answered with an error, before anything else
+    link_->Close();   // cancels its requests, so an in-place wait ends at once
+    calls_.reset();   // and its thread is joined
 }
 
 void RegisterGenericObjects(TBusServer& server) {

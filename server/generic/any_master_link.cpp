@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "core/model/server_factory.h"
-#include "mbcommaster.h"
+#include "request_value.h"
 
 namespace trelon {
 

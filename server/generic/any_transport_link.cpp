@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "mbcommaster.h"
+#include "request_value.h"
 
 namespace trelon {
 

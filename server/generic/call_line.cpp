@@ -1,12 +1,11 @@
 #include "call_line.h"
 
-#include <thread>
-
 namespace trelon {
 
 namespace {
 const QString kInvalidArgs = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
-}
+const QString kGone = QStringLiteral("the object was released before the call was served");
+}  // namespace
 
 struct TCallLine::TState {
     std::mutex Mutex;  // leaf
@@ -19,17 +18,22 @@ struct TCallLine::TState {
 TCallLine::TCallLine() : state_(std::make_shared<TState>()) {}
 
 TCallLine::~TCallLine() {
+    Close();
+    if (worker_.joinable()) worker_.join();
+}
+
+void TCallLine::Close() {
     std::deque<TJob> left;
     std::shared_ptr<TBusReply> current;
     {
         std::lock_guard lock(state_->Mutex);
+        if (state_->Closed) return;
         state_->Closed = true;
         left.swap(state_->Queue);
         current = std::move(state_->Current);
     }
-    const QString gone = QStringLiteral("the object was released before the call was served");
-    if (current) current->Fail(gone);
-    for (TJob& job : left) job.Reply->Fail(gone);
+    if (current) current->Fail(kGone);
+    for (TJob& job : left) job.Reply->Fail(kGone);
 }
 
 void TCallLine::Answer(TBusReply& reply, const TOp& op) {
@@ -44,7 +48,12 @@ void TCallLine::Answer(TBusReply& reply, const TOp& op) {
 
 void TCallLine::Run(TBusCall& call, TOp op) {
     {
-        std::lock_guard lock(state_->Mutex);
+        std::unique_lock lock(state_->Mutex);
+        if (state_->Closed) {
+            lock.unlock();
+            call.Fail(kGone);
+            return;
+        }
         if (state_->Busy) {
             state_->Queue.push_back({call.Delay(), std::move(op)});
             return;
@@ -56,7 +65,12 @@ void TCallLine::Run(TBusCall& call, TOp op) {
 void TCallLine::RunAside(TBusCall& call, TOp op) {
     TJob job{call.Delay(), std::move(op)};
     {
-        std::lock_guard lock(state_->Mutex);
+        std::unique_lock lock(state_->Mutex);
+        if (state_->Closed) {
+            lock.unlock();
+            job.Reply->Fail(kGone);
+            return;
+        }
         if (state_->Busy) {
             state_->Queue.push_back(std::move(job));
             return;
@@ -64,11 +78,13 @@ void TCallLine::RunAside(TBusCall& call, TOp op) {
         state_->Busy = true;
         state_->Current = job.Reply;  // from now on closing the line answers it
     }
-    std::thread(Serve, state_, std::move(job)).detach();
+    // The previous thread left the line free: it has ended or is just returning.
+    if (worker_.joinable()) worker_.join();
+    worker_ = std::thread(Serve, state_, std::move(job));
 }
 
 // The line's thread: this job, then whatever queued behind it, then the line is free. It
-// holds only shared state, so the object may go meanwhile; its answers are then dropped.
+// holds only shared state, so the line may close meanwhile; its answers are then dropped.
 void TCallLine::Serve(const std::shared_ptr<TState>& state, TJob job) {
     for (;;) {
         {

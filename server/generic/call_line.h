@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "bus_call.h"
 
@@ -19,8 +20,8 @@ class TCallLine {
     using TOp = std::function<QVariantList()>;
 
     TCallLine();
-    // Answers every call still waiting with an error; a call being served keeps running on
-    // its thread but its answer is no longer sent.
+    // Closes the line, then waits for the thread of a call being served to end: bounded by
+    // that call's own time-out (end its wait first to return at once).
     ~TCallLine();
     TCallLine(const TCallLine&) = delete;
     TCallLine& operator=(const TCallLine&) = delete;
@@ -30,6 +31,10 @@ class TCallLine {
     // Serves the call on a thread of its own and answers it when done; the line stays
     // busy (later calls queue) until it and the calls queued behind it are done.
     void RunAside(TBusCall& call, TOp op);
+    // Answers every call still waiting, and the one being served, with an error; the call
+    // being served keeps running on its thread but its answer is no longer sent. Later calls
+    // are refused with the same error.
+    void Close();
 
   private:
     struct TState;
@@ -41,6 +46,7 @@ class TCallLine {
     static void Answer(TBusReply& reply, const TOp& op);
 
     std::shared_ptr<TState> state_;
+    std::thread worker_;  // serves the calls aside; the bus thread alone starts and joins it
 };
 
 }  // namespace trelon

@@ -16,7 +16,6 @@ namespace trelon::sim {
 namespace {
 
 constexpr size_t kBlock = 512;
-constexpr int kAckWaitMs = 1000;
 constexpr int kSends = 3;
 
 int OpenLoopbackUdp(uint16_t port) {
@@ -145,7 +144,7 @@ bool TTftpGateway::SendBlock(uint16_t number, const uint8_t* data, size_t size, 
             std::lock_guard lock(mutex_);
             ++dataSent_;
         }
-        if (WaitAck(number, kAckWaitMs)) return true;
+        if (WaitAck(number, knobs_.AckWaitMs)) return true;
     }
     return false;
 }

@@ -22,6 +22,7 @@ struct TGatewayKnobs {
     bool Skip = false;         // block 2 is never sent: block 3 follows block 1
     bool Error = false;        // an error packet answers every read request
     bool ForeignPort = false;  // answers come from another port than the one addressed
+    int AckWaitMs = 1000;      // a block not acknowledged within this is sent again
 };
 
 class TTftpGateway {

@@ -130,11 +130,12 @@ TEST_F(MasterLinkTest, ATimeoutBelowZeroIsNoWaitAndNothingIsReportedAfterClosing
     link_.AddTask(TVariant::Array(vtVariant, {TVariant(2), TVariant(7), TVariant(50), TVariant(0),
                                               TVariant(18), TVariant(1)}));  // periodic
     link_.Close();
+    const size_t seen = WaitResults(0).size();  // what came before the close
+    // The master is freed on the factory's thread, its own thread joined: the only source
+    // of results has ended, so a stray result would be there by now.
     Factory().WaitIdle();
-    const size_t seen = WaitResults(0).size();
-    std::this_thread::sleep_for(milliseconds(300));  // a window for a stray result
+    ASSERT_EQ(Factory().MasterCount(), 0u);
     EXPECT_EQ(WaitResults(0).size(), seen);
-    EXPECT_EQ(Factory().MasterCount(), 0u);
     Factory().ReleaseTransport(t);
 }
 

@@ -95,10 +95,10 @@ QVariant Arg(const TVariant& v) {
 TVariant Values(std::vector<TVariant> items) {
     return TVariant::Array(vtVariant, std::move(items));
 }
-TVariant SerialProps(const std::string& port) {
+TVariant SerialProps(const std::string& port, int answerMs) {
     // RS-232 at 9600 baud (code 3), no flow control, answer time-out, gap unit.
-    return Values({TVariant(0), TVariant(port), TVariant(3), TVariant(0),
-                   TVariant(kTolerantAnswerDelayMs), TVariant(kTolerantInterByteMs)});
+    return Values({TVariant(0), TVariant(port), TVariant(3), TVariant(0), TVariant(answerMs),
+                   TVariant(kTolerantInterByteMs)});
 }
 TVariant MasterProps() {
     return Values({TVariant(0), TVariant(1), TVariant(0), TVariant(0), TVariant(kTolerantRetries),
@@ -131,8 +131,8 @@ class GenericObjectsOnTheBus : public ::testing::Test {
     }
     std::string Port() const { return sim_->Lines().front()->Path().string(); }
     // Connects the client's transport and binds its master; the transport's identifier.
-    int ConnectAndBind() {
-        client_->T("SetProps", {Arg(SerialProps(Port()))});
+    int ConnectAndBind(int answerMs = kTolerantAnswerDelayMs) {
+        client_->T("SetProps", {Arg(SerialProps(Port(), answerMs))});
         client_->SetConnected(true);
         const std::array<int, 3> s = client_->WaitSettled();
         EXPECT_EQ(s[0], 3);
@@ -205,8 +205,10 @@ TEST_F(GenericObjectsOnTheBus, RefusedCallsComeBackAsErrorsAndTheObjectsStayUsab
 // An in-place request waits aside: the bus answers meanwhile, a later call on the same
 // object waits behind it, and releasing the object answers what still waits.
 TEST_F(GenericObjectsOnTheBus, AnInplaceRequestIsAnsweredLaterWithoutHoldingUpTheBus) {
-    ConnectAndBind();
-    ASSERT_FALSE(sim_->Command("fault fz slow 800 times 1").Error);
+    // The answer comes 5 s late, well within the transport's wait: long enough that the
+    // calls below are served while the in-place request waits, even on a loaded machine.
+    ConnectAndBind(15'000);
+    ASSERT_FALSE(sim_->Command("fault fz slow 5000 times 1").Error);
     QDBusConnection c = client_->Master().Bus();
     auto post = [&](TServerObject& o, const QString& iface, const char* member,
                     const QVariantList& args) {

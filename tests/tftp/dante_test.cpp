@@ -10,8 +10,6 @@ namespace {
 class DanteTest : public TftpTest {
   protected:
     void SetUp() override {
-        if (TDanteRelay::Binary().empty())
-            GTEST_SKIP() << "danted is not installed (scripts/setup.sh installs it)";
         relay_ = std::make_unique<TDanteRelay>(dir_);
         ASSERT_NE(relay_->Port(), 0) << relay_->Error() << "\n" << relay_->Output();
     }

@@ -58,7 +58,11 @@ class GatewayKnobTest : public TftpTest, public ::testing::WithParamInterface<TK
 TEST_P(GatewayKnobTest, TheExchangeEndsAsTheGatewayBehaves) {
     const TKnobCase& c = GetParam();
     const TBytes file = Pattern(c.FileSize);
-    TTftpGateway gateway(c.Knobs, Answer(file));
+    TGatewayKnobs knobs = c.Knobs;
+    // Where every block must arrive, no block is sent again within the test: a late
+    // acknowledgement on a loaded machine cannot add a resend and its acknowledgement.
+    if (!c.Failure) knobs.AckWaitMs = 120'000;
+    TTftpGateway gateway(knobs, Answer(file));
     // A failing exchange waits out the read timeout: short there, generous otherwise.
     int32_t timeout = c.Failure ? 1500 : 20000;
     int32_t id = Factory().GetTransport(TftpProps(Direct(gateway.Port(), timeout)));

@@ -8,6 +8,7 @@
 
 #include "bus_object.h"
 #include "core/ordered_mutex.h"
+#include "request_value.h"
 
 namespace trelon {
 
@@ -52,10 +53,6 @@ class TMBComMaster : public TBusObject {
     int32_t transportID_ = -1;
     std::shared_ptr<TConnection> connection_;
 };
-
-// Converts a Value or DataType parameter as the object passes it on: single values
-// unchanged, one-dimensional arrays as arrays of values (recursively), more dimensions empty.
-TVariant ToRequestValue(const TVariant& v);
 
 // Registers the class with the bus server.
 class TBusServer;

@@ -48,7 +48,14 @@ TMyIdComponent::~TMyIdComponent() {
 void TMyIdComponent::Connect() {
     if (fd_ >= 0) return;
     peerClosed_ = false;
-    sockaddr_in peer = ResolveIPv4(PeerHost, PeerPort);
+    sockaddr_in peer{};
+    if (PeerAddress) {
+        peer.sin_family = AF_INET;
+        std::memcpy(&peer.sin_addr.s_addr, PeerAddress->data(), PeerAddress->size());
+        peer.sin_port = htons(PeerPort);
+    } else {
+        peer = ResolveIPv4(PeerHost, PeerPort);
+    }
     try {
         if (kind_ == TKind::Tcp)
             ConnectTcp(peer);

@@ -5,8 +5,11 @@
 #include <netinet/in.h>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+
+#include "transports/tftp/host_names.h"
 
 namespace trelon {
 
@@ -37,8 +40,9 @@ class TMyIdComponent {
     TMyIdComponent& operator=(const TMyIdComponent&) = delete;
 
     // Opens the socket to PeerHost:PeerPort (a TCP connection within ReadTimeout; a UDP
-    // socket bound to LocalPort and connected, so only the peer's datagrams come in). Does
-    // nothing when the socket is open already.
+    // socket bound to LocalPort and connected, so only the peer's datagrams come in), at
+    // PeerAddress when given, else PeerHost looked up now. Does nothing when the socket is
+    // open already.
     virtual void Connect();
     virtual void Disconnect();
     bool Connected() const { return fd_ >= 0; }
@@ -56,6 +60,7 @@ class TMyIdComponent {
     void SetInterrupt(const TNetInterrupt* interrupt) { interrupt_ = interrupt; }
 
     std::string PeerHost;
+    std::optional<TIPv4> PeerAddress;  // PeerHost's, looked up beforehand
     uint16_t PeerPort = 0;
     uint16_t LocalPort = 0;  // 0: any
     int32_t ReadTimeout = 500;

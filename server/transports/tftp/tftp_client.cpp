@@ -22,11 +22,10 @@ constexpr int32_t kAfterLastWait = 500;
 // The relay names where a datagram came from: it must be the gateway's port, and its
 // address when this side can resolve the gateway's name (a name only the proxy knows
 // cannot be checked here).
-bool FromGateway(const TSocksAddress& source, const std::optional<sockaddr_in>& gateway,
-                 uint16_t port) {
-    const auto* ip = std::get_if<std::array<uint8_t, 4>>(&source.Host);
+bool FromGateway(const TSocksAddress& source, const std::optional<TIPv4>& gateway, uint16_t port) {
+    const auto* ip = std::get_if<TIPv4>(&source.Host);
     if (!ip || source.Port != port) return false;
-    return !gateway || std::memcmp(ip->data(), &gateway->sin_addr.s_addr, 4) == 0;
+    return !gateway || *ip == *gateway;
 }
 
 }  // namespace
@@ -41,6 +40,7 @@ void TMyTFTPClient::Connect() {
         gateway_.reset();
         if (UseSocks) {
             proxy_.PeerHost = ProxyHost;
+            proxy_.PeerAddress = ProxyAddress;
             proxy_.PeerPort = ProxyPort;
             proxy_.TargetHost = Host;
             proxy_.TargetPort = Port;
@@ -49,14 +49,13 @@ void TMyTFTPClient::Connect() {
             proxy_.ProxyPassword = ProxyPassword;
             proxy_.Connect();
             PeerHost = proxy_.RelayHost;
+            // Relays answer with an address; one named by name is looked up now.
+            PeerAddress = ParseIPv4Literal(proxy_.RelayHost);
             PeerPort = proxy_.RelayPort;
-            try {
-                gateway_ = ResolveIPv4(Host, Port);
-            } catch (const EMySockError&) {
-                // The proxy resolves the name for the relay.
-            }
+            gateway_ = HostAddress;
         } else {
             PeerHost = Host;
+            PeerAddress = HostAddress;
             PeerPort = Port;
         }
         TMyIdComponent::Connect();

@@ -28,6 +28,11 @@ class TMyTFTPClient : public TMyIdComponent {
     uint16_t ProxyPort = 0;
     std::string ProxyUser;
     std::string ProxyPassword;
+    // The addresses of Host and ProxyHost, looked up beforehand (looked up on Connect when
+    // missing, but through the proxy Host's is only used to check where datagrams come from:
+    // a name only the proxy knows is passed to it as it is).
+    std::optional<TIPv4> HostAddress;
+    std::optional<TIPv4> ProxyAddress;
 
   private:
     void SendPacket(const TBytes& packet);
@@ -38,7 +43,7 @@ class TMyTFTPClient : public TMyIdComponent {
 
     TMySocksProxyConnection proxy_;
     TNetInterrupt interrupt_;
-    std::optional<sockaddr_in> gateway_;  // through the relay: the gateway's address, if known here
+    std::optional<TIPv4> gateway_;  // through the relay: the gateway's address, if known here
 };
 
 }  // namespace trelon

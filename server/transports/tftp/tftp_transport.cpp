@@ -46,8 +46,31 @@ TTftpSettings TTrivialFTPTransport::Settings() const {
 }
 
 bool TTrivialFTPTransport::Connect(TEvent*) {
-    std::lock_guard lock(TasksLock());
-    return configured_;
+    TTftpSettings s;
+    {
+        std::lock_guard lock(TasksLock());
+        if (!configured_) return false;
+        s = settings_;
+    }
+    // No lock held while the resolver answers.
+    try {
+        GiveAddresses(s);
+    } catch (const EMySockError& e) {
+        LogError(e.what());
+        return false;
+    }
+    return true;
+}
+
+void TTrivialFTPTransport::GiveAddresses(const TTftpSettings& s) {
+    if (s.UseSocks) {
+        client_.ProxyAddress = names_.Address(s.ProxyHost);
+        // A gateway name only the proxy knows is passed to it as it is.
+        client_.HostAddress = names_.TryAddress(s.Host);
+    } else {
+        client_.HostAddress = names_.Address(s.Host);
+        client_.ProxyAddress.reset();
+    }
 }
 
 void TTrivialFTPTransport::Disconnect() {}
@@ -73,8 +96,10 @@ void TTrivialFTPTransport::Configure(const TTftpSettings& s) {
 bool TTrivialFTPTransport::ExchangeTask(TBaseTransportTask& task) {
     RxLen = 0;
     auto* own = dynamic_cast<TTrivialFTPTransportTask*>(&task);
-    Configure(own ? own->Settings : Settings());
+    const TTftpSettings s = own ? own->Settings : Settings();
+    Configure(s);
     try {
+        GiveAddresses(s);
         client_.Connect();
         size_t count = size_t(std::clamp(task.DataLen, 0, kTaskDataCapacity));
         TBytes answer =

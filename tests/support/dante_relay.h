@@ -17,20 +17,26 @@ inline constexpr const char* kRelayPassword = "rig-pass-7";
 
 class TDanteRelay {
   public:
-    // Where danted is, or empty when it is not installed.
-    static std::string Binary();
+    // What is missing to run the relay (danted, libnss_wrapper), or empty when nothing is.
+    static std::string Missing();
 
     // Writes the configuration and the user files into dir and starts the relay; Port() is
-    // 0 when it did not come up (Error() says why).
+    // 0 when it did not come up or cannot run here (Error() says why).
     explicit TDanteRelay(const std::filesystem::path& dir);
     ~TDanteRelay();
+    TDanteRelay(const TDanteRelay&) = delete;
+    TDanteRelay& operator=(const TDanteRelay&) = delete;
 
     uint16_t Port() const { return port_; }
     const std::string& Error() const { return error_; }
+    // What the relay wrote (of its last start).
     std::string Output() const;
 
   private:
     void Start(const std::string& user, uint16_t port);
+    // Waits until the relay just started says it runs and takes connections on the port.
+    void AwaitReady(uint16_t port);
+    void End();
 
     std::filesystem::path dir_;
     pid_t pid_ = -1;
