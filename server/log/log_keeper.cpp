@@ -181,6 +181,10 @@ void TLogKeeper::SaveSettings() const {
     }
     std::string updated = TIniFile::WithMissingKeys(bytes, kLogSection, LogSettingsKeys(settings_));
     if (exists && updated == bytes) return;
+    // A user's first run: the settings folder (~/.config/TrelonSrv) may not exist yet.
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(options_.SettingsPath).parent_path(),
+                                        ignored);
     if (!WriteFileAtomically(options_.SettingsPath, updated, &error))
         std::fprintf(stderr, "trelonsrv: cannot save %s\n", error.c_str());
 }

@@ -90,6 +90,11 @@ TEST_F(LogKeeperTest, WithoutKeepLogNothingIsWrittenButFolderAndSettingsAppear) 
     EXPECT_EQ(ini.ReadString("LogKeeper", "LogDir", "?"), "");  // the command line is not saved
     EXPECT_EQ(ini.ReadString("LogKeeper", "KeepLog", "?"), "0");
     EXPECT_EQ(ini.ReadString("Main", "HighPriority", "?"), "1");
+
+    // A first run: neither the settings file nor its folder exists yet.
+    options.SettingsPath = (dir_ / "config" / "TrelonSrv" / "TrelonSrv.ini").string();
+    { TLogKeeper keeper(options); }
+    EXPECT_EQ(TIniFile(options.SettingsPath).ReadString("LogKeeper", "KeepLog", "?"), "0");
 }
 
 // At shutdown only missing log keys are added, into the file as it is then: edits made
