@@ -7,6 +7,7 @@
 #include <QCommandLineParser>
 #include <QIcon>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -162,6 +163,15 @@ int RunServer(int argc, char** argv, const TRegistration& registerAll) {
             if (options.isSet(activated))
                 QObject::connect(&server, &TBusServer::Idle, &app, EndEventLoop);
             std::unique_ptr<TServerForm> window = withWindow ? MakeWindow() : nullptr;
+            // A session bus that goes away (its session ended without a signal to us)
+            // leaves nobody to serve: end in order rather than linger.
+            QTimer busWatch;
+            QObject::connect(&busWatch, &QTimer::timeout, &app, [&server] {
+                if (server.Bus().isConnected()) return;
+                LogMessage("Сессионная шина недоступна: сервер закрывается");
+                EndEventLoop();
+            });
+            busWatch.start(1000);
             ApplyThreadPriority(TThreadPriority::Idle, "main");
             std::fprintf(stderr, "trelonsrv: serving %s on the session bus\n", kServiceName);
             status = app.exec();

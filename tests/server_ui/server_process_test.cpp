@@ -65,17 +65,23 @@ class WindowedServer : public ::testing::Test {
     QProcess server_;
 };
 
-// "Выход", and the session's end while the window is up (it refuses to close, but must not
-// hold the end up): both release the object and close the log in order.
+// "Выход", the session's end while the window is up (it refuses to close, but must not hold
+// the end up) and the session bus going away: each releases the object and closes the log in
+// order.
 class WindowedServerEnd : public WindowedServer,
                           public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(WindowedServerEnd, EndsInOrderWithAnObjectAlive) {
     TServerObject object(client_);
     object.Create("TrelonSrv.NotedObject");
-    const auto request = dir_ / "request";
-    std::ofstream(request.string() + ".new") << GetParam() << "\n";
-    std::filesystem::rename(request.string() + ".new", request);
+    if (std::string(GetParam()) == "bus_gone") {
+        client_ = QDBusConnection(QString());
+        bus_.reset();  // kills the bus daemon
+    } else {
+        const auto request = dir_ / "request";
+        std::ofstream(request.string() + ".new") << GetParam() << "\n";
+        std::filesystem::rename(request.string() + ".new", request);
+    }
     ASSERT_TRUE(WaitUntil([&] { return server_.state() == QProcess::NotRunning; }, 30'000));
     EXPECT_EQ(server_.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(server_.exitCode(), 0);
@@ -89,8 +95,8 @@ TEST_P(WindowedServerEnd, EndsInOrderWithAnObjectAlive) {
     EXPECT_NE(last.find("Закрытие сервера"), std::string::npos) << log;
 }
 
-INSTANTIATE_TEST_SUITE_P(ExitMenuAndSessionEnd, WindowedServerEnd,
-                         ::testing::Values("exit", "quit"));
+INSTANTIATE_TEST_SUITE_P(ExitMenuSessionEndAndBusGone, WindowedServerEnd,
+                         ::testing::Values("exit", "quit", "bus_gone"));
 
 TEST_F(WindowedServer, ASecondServerEndsAtOnceAndTheFirstServesOn) {
     QProcess second;
