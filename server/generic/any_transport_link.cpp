@@ -56,6 +56,7 @@ void TAnyTransportLink::SetConnected(bool on) {
         // Set first: the factory may finish the request before this call returns.
         state_ = lsConnectRequested;
         connecting_ = true;
+        carrierLostEarly_ = false;
         f.unlock();
         try {
             ServerFactory().ConnectTransport(this, props);
@@ -111,7 +112,14 @@ void TAnyTransportLink::TransportStateChanged(int32_t id, int32_t state) {
 }
 
 void TAnyTransportLink::ConnectEnded(int32_t id) {
+    std::lock_guard changes(changes_);
     ChangeState(id != kNoID ? lsConnected : lsDisconnected, id);
+    bool lost = false;
+    {
+        std::lock_guard f(fields_);
+        std::swap(lost, carrierLostEarly_);
+    }
+    if (lost && id != kNoID) ChangeState(kCarrierLostState, {}, id);
 }
 
 void TAnyTransportLink::ChangeState(int32_t newState, std::optional<int32_t> newID,
@@ -121,6 +129,12 @@ void TAnyTransportLink::ChangeState(int32_t newState, std::optional<int32_t> new
     {
         std::lock_guard f(fields_);
         if (from && *from != transportID_) return;  // stale
+        // The transport's watch starts before the connector announces the end: a carrier
+        // lost meanwhile must not come before "connected" and be covered by it.
+        if (from && connecting_ && newState == kCarrierLostState) {
+            carrierLostEarly_ = true;
+            return;
+        }
         old = state_;
         state_ = newState;
         if (newID) {

@@ -20,6 +20,8 @@ enum TLinkState : int32_t {
     lsDisconnecting = 2,
     lsConnectRequested = 3,
 };
+// A transport's notice that its call lost the carrier.
+constexpr int32_t kCarrierLostState = 8;
 
 class TAnyTransportLink : public ITransportStateListener {
   public:
@@ -71,6 +73,8 @@ class TAnyTransportLink : public ITransportStateListener {
     int32_t transportID_ = kNoID;
     int32_t state_ = lsDisconnected;
     bool connecting_ = false;
+    // A lost carrier seen before the connection's end was announced: told right after it.
+    bool carrierLostEarly_ = false;
     std::recursive_mutex changes_;  // leaf but for the handler: one change reported at a time
     TStateHandler onChange_;
 };

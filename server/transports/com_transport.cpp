@@ -134,11 +134,15 @@ bool TComTransport::SameProps(const TVariant& props) const {
 }
 
 bool TComTransport::SamePort(const TVariant& props) const {
-    std::optional<TComProps> other = ParseComProps(props, Kind(), nullptr);
-    if (!other) return false;
+    // Any serial kind (RS-232, RS-485, modem) on the device needs the port this one holds.
+    if (!props.IsArray() || props.Dims() != 1 || props.Size() < 2) return false;
+    const std::vector<TVariant>& items = props.Items();
+    const int64_t kind = items[0].ToInt64();
+    if (kind != tkRS232 && kind != tkRS485 && kind != tkModem) return false;
+    const std::string name = items[1].ToText();
+    if (name.empty()) return false;
     std::lock_guard lock(TasksLock());
-    return PortDevicePath((opened_ ? *opened_ : props_).PortName) ==
-           PortDevicePath(other->PortName);
+    return PortDevicePath((opened_ ? *opened_ : props_).PortName) == PortDevicePath(name);
 }
 
 void TComTransport::PortLost() {

@@ -80,11 +80,17 @@ TEST_F(LinkTest, DuringADialTheIdentifierIsKnownAndOtherConnectedWritesAreIgnore
     EXPECT_EQ(link->State(), 6);
     link->SetConnected(false);  // ignored while connecting
     link->SetConnected(true);   // likewise
+    // The call's watch may see the carrier go before the connector has announced the end:
+    // the loss comes after "connected", never hidden by it.
+    link->TransportStateChanged(id, kCarrierLostState);
+    EXPECT_EQ(link->State(), 6);
     TDiallingTransport::Answer().Set();
-    TChanges got = link.WaitChanges(5);
-    EXPECT_EQ(got.back(), (TChange{15, 1, id}));
+    TChanges got = link.WaitChanges(6);
+    ASSERT_EQ(got.size(), 6u);
+    EXPECT_EQ(got[4], (TChange{15, 1, id}));
+    EXPECT_EQ(got[5], (TChange{1, 8, id}));
     Factory().WaitIdle();
-    EXPECT_EQ(link.Changes().size(), 5u);
+    EXPECT_EQ(link.Changes().size(), 6u);
     EXPECT_EQ(Factory().TransportCount(), 1u);
 }
 

@@ -221,6 +221,33 @@ TEST_F(ModelTest, ShutdownAbortsTheDialAndWithdrawsQueuedConnects) {
     EXPECT_EQ(TFakeTransport::OpenPorts().count("ttyS"), 0u);
 }
 
+// A connection waiting for an earlier release to close (a modem hanging up) ends failed at
+// once when its requester aborts it, and opens nothing.
+TEST_F(ModelTest, AnAbortEndsAConnectionWaitingForAnEarlierRelease) {
+    auto t = Transport("ttyW", 1);
+    TEvent gate;
+    t->CloseGate = &gate;
+    Factory().ReleaseTransport(t->ID());
+    t.reset();
+    TListener l;
+    Factory().RegisterAnyTransport(&l);
+    Factory().ConnectTransport(&l, Props("ttyV", 1));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (Count("a connection waits for released ports") == 0 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(Count("a connection waits for released ports"), 1);
+    Factory().AbortConnectOf(&l);
+    EXPECT_TRUE(l.WaitFor([](TListener& x) { return x.Ended == std::vector{kNoID}; }));
+    {
+        std::lock_guard lock(TFakeTransport::OpenPortsMutex());
+        EXPECT_EQ(TFakeTransport::OpenPorts().count("ttyV"), 0u);
+    }
+    gate.Set();
+    Factory().WaitIdle();
+    Factory().UnregisterAnyTransport(&l);
+}
+
 TEST_F(ModelTest, AFoundMasterStaysAliveAfterItIsFreed) {
     auto m = Master();
     const int32_t id = m->ID();

@@ -60,8 +60,9 @@ TEST_F(LineTest, NewPropsOnALiveTransportChangeOnlyItsTiming) {
     t->SetProps(moved);
     EXPECT_TRUE(t->SameProps(RS232Props(4)));
     EXPECT_FALSE(t->SameProps(moved));
-    // Another speed needs the same port; another port does not.
+    // Another speed or another serial kind needs the same port; another port does not.
     EXPECT_TRUE(t->SamePort(RS232Props(3)));
+    EXPECT_TRUE(t->SamePort(RS485Props(4)));
     EXPECT_FALSE(t->SamePort(moved));
     EXPECT_EQ(Factory().GetTransport(RS232Props(4, 1000)), id);
 

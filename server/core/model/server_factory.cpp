@@ -121,8 +121,22 @@ void TServerFactory::WaitReleasesOfPort(const TVariant& props) {
 
 void TServerFactory::WaitReleasesBefore(uint64_t count) {
     std::unique_lock lock(queueMutex_);
-    if (!idle_.wait_for(lock, kConnectReleaseWait, [&] { return releasesDone_ >= count; }))
+    if (releasesDone_ >= count) return;
+    LogDebug("ServerFactory: a connection waits for released ports to close");
+    // An abort (the requester's, its going, the shutdown) ends the wait at once.
+    if (!idle_.wait_for(lock, kConnectReleaseWait,
+                        [&] { return releasesDone_ >= count || abort_.IsSet(); }))
         LogDebug("ServerFactory: released ports still closing; connecting anyway");
+}
+
+void TServerFactory::AbortLocked() {
+    abort_.Set();
+    idle_.notify_all();
+}
+
+void TServerFactory::AbortConnect() {
+    std::lock_guard lock(queueMutex_);
+    AbortLocked();
 }
 
 int32_t TServerFactory::GetTransport(const TVariant& props) {
@@ -190,7 +204,7 @@ void TServerFactory::UnregisterAnyTransport(ITransportStateListener* object) {
         if (t.Requester == object) t.Requester = nullptr;
     if (connecting_ == object) {
         connecting_ = nullptr;
-        abort_.Set();
+        AbortLocked();
     }
 }
 
@@ -200,7 +214,7 @@ void TServerFactory::AbortConnectOf(ITransportStateListener* requester) {
     std::lock_guard queueLock(queueMutex_);
     for (TFactoryTask& t : connects_)
         if (t.Requester == requester) t.Props = TVariant();
-    if (connecting_ == requester) abort_.Set();
+    if (connecting_ == requester) AbortLocked();
 }
 
 bool TServerFactory::IsAnyTransportRegistered(ITransportStateListener* object) {
@@ -216,10 +230,7 @@ void TServerFactory::Queue(TFactoryTask task) {
     const bool connect = task.TaskKind == ftConnectTransport;
     {
         std::lock_guard lock(queueMutex_);
-        if (task.TaskKind == ftReleaseTransport) {
-            ++releasesQueued_;
-            if (task.Transport) releasing_.push_back(task.Transport);
-        }
+        if (task.TaskKind == ftReleaseTransport) ++releasesQueued_;
         if (connect) {
             task.ReleasesBefore = releasesQueued_;
             if (shuttingDown_) task.Props = TVariant();  // withdrawn: opens nothing
@@ -253,6 +264,9 @@ void TServerFactory::ReleaseTransport(int32_t id) {
             if (!(*it)->InUse()) {
                 task.Transport = *it;
                 transports_.erase(std::next(it).base());
+                // Still in one list or the other: an opener of its port always finds it.
+                std::lock_guard queueLock(queueMutex_);
+                releasing_.push_back(task.Transport);
             }
             break;
         }
@@ -369,9 +383,10 @@ void TServerFactory::DoConnect(TFactoryTask& task) {
     int32_t id = kNoID;
     // A withdrawn request (the requester gone, or aborted while queued) opens nothing.
     const bool withdrawn = !task.Requester || task.Props.IsEmpty();
-    if (!withdrawn) {
-        // A port let go just before is closed first (a modem hangs up), so it is free.
-        WaitReleasesBefore(task.ReleasesBefore);
+    // A port let go just before is closed first (a modem hangs up), so it is free.
+    if (!withdrawn) WaitReleasesBefore(task.ReleasesBefore);
+    // Aborted while it waited: nothing opens (a serial link would, whatever the abort).
+    if (!withdrawn && !abort_.IsSet()) {
         try {
             if (std::shared_ptr<TBaseTransport> t = OpenTransport(task)) id = t->ID();
         } catch (const std::exception&) {
@@ -482,7 +497,7 @@ void TServerFactory::Shutdown() {
         std::lock_guard lock(queueMutex_);
         shuttingDown_ = true;
         for (TFactoryTask& t : connects_) t.Props = TVariant();
-        abort_.Set();
+        AbortLocked();
     }
     connector_.Stop();  // first: an ending connection may queue a release
     Stop();             // performs what is queued first

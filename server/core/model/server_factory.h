@@ -86,7 +86,7 @@ class TServerFactory : public TWorkerThread {
     bool IsAnyTransportRegistered(ITransportStateListener* object);
     void NotifyTransportStateNow(int32_t id, int32_t state);
     // Aborts the connection in progress, whoever asked for it.
-    void AbortConnect() { abort_.Set(); }
+    void AbortConnect();
     // Aborts only the requester's own connection: the one in progress, or one still
     // queued (which then ends as failed without opening anything). Nothing otherwise.
     void AbortConnectOf(ITransportStateListener* requester);
@@ -142,6 +142,9 @@ class TServerFactory : public TWorkerThread {
     void WaitReleasesOfPort(const TVariant& props);
     // Waits (bounded) until the first count releases have been performed.
     void WaitReleasesBefore(uint64_t count);
+    // Sets the abort event and wakes a connection waiting for earlier releases; under the
+    // queue's lock.
+    void AbortLocked();
     void DoConnect(TFactoryTask& task);
     std::shared_ptr<TBaseTransport> OpenTransport(TFactoryTask& task);
     bool RequesterStillWaiting(ITransportStateListener* requester);
