@@ -120,8 +120,7 @@ TEST_F(ModemTest, AbortInThePauseEndsTheConnect) {
     states_.Clear();
     Factory().ConnectTransport(&states_, ModemProps({"", false, 3, 30}));
     ASSERT_TRUE(states_.WaitState(10));
-    ASSERT_TRUE(modem_->WaitUntil(
-        [](const modem::THayesEngine& e) { return e.Commands().back() == "ATH0"; }, 20s));
+    ASSERT_TRUE(WaitLastCommand("ATH0"));
     auto abortAt = TClock::now();
     Factory().AbortConnect();
     ASSERT_TRUE(states_.WaitFinished());
@@ -142,11 +141,7 @@ TEST_F(ModemTest, AnAbortDuringTheInitialisationIsNotLost) {
     states_.Clear();
     Factory().ConnectTransport(&states_, ModemProps({"", false, 1, 0, 40}));
     // The transport waits a second for the ignored command's result, another for "&D2".
-    ASSERT_TRUE(modem_->WaitUntil(
-        [](const modem::THayesEngine& e) {
-            return !e.Commands().empty() && e.Commands().back() == "AT&K0";
-        },
-        20s));
+    ASSERT_TRUE(WaitLastCommand("AT&K0"));
     Factory().AbortConnect();
     ASSERT_TRUE(states_.WaitFinished());
     EXPECT_EQ(states_.States(), (std::vector<int32_t>{16, 5, 15, 0}));

@@ -113,6 +113,14 @@ std::vector<std::string> ModemTest::Commands() {
     return modem_->With([](const modem::THayesEngine& e) { return e.Commands(); });
 }
 
+bool ModemTest::WaitLastCommand(const std::string& command) {
+    return modem_->WaitUntil(
+        [&](const modem::THayesEngine& e) {
+            return !e.Commands().empty() && e.Commands().back() == command;
+        },
+        std::chrono::seconds(20));
+}
+
 void ModemTest::Release(int32_t id) {
     Factory().ReleaseTransport(id);
     Factory().WaitIdle();

@@ -58,6 +58,8 @@ class ModemTest : public LineTest {
     // identifier, -1 when the connect failed.
     int32_t Connect(const TDialSettings& dial);
     std::vector<std::string> Commands();
+    // Waits (20 s at most) until the modem's last command is the one given.
+    bool WaitLastCommand(const std::string& command);
     // Releases the transport and waits until it has hung up and closed the port.
     void Release(int32_t id);
 

@@ -16,11 +16,7 @@ TEST_F(ModemTest, OtherCallsAnswerDuringALongDial) {
     TVirtualLine other(options);
     states_.Clear();
     Factory().ConnectTransport(&states_, ModemProps({"", false, 1, 0, 40}));
-    ASSERT_TRUE(modem_->WaitUntil(
-        [](const modem::THayesEngine& e) {
-            return !e.Commands().empty() && e.Commands().back() == "ATDT123";
-        },
-        20s));
+    ASSERT_TRUE(WaitLastCommand("ATDT123"));
 
     auto start = TClock::now();
     EXPECT_EQ(Factory().FindTransport(12345), nullptr);
