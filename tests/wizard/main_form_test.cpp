@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -246,6 +248,39 @@ TEST(MainForm, NextFollowsTheActionAndTheInitialHint) {
     form.SetHint(QStringLiteral("подсказка"));
     EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("lblHint"))->text(),
               QStringLiteral("подсказка"));
+}
+
+// An accelerated run says so in the window's title and in its status bar; a run in real
+// time says nothing. The picture of a ×10 window shows its title above what the window draws.
+TEST(MainForm, AnAcceleratedRunSaysSoInItsTitleAndStatusBar) {
+    for (double scale : {1.0, 10.0}) {
+        SCOPED_TRACE(scale);
+        QTemporaryDir dir;
+        TProgramDevices devices(scale);
+        TMainForm form(ProgramPages(devices.Context, devices.Dialogs, devices.Procedures),
+                       {dir.filePath(QStringLiteral("ZRT.ini")), dir.path(), scale});
+        const auto* note = form.findChild<QLabel*>(QStringLiteral("SBRunNote"));
+        if (scale == 1.0) {
+            EXPECT_EQ(form.windowTitle(), QStringLiteral("Metrovik"));
+            EXPECT_EQ(note, nullptr);
+            continue;
+        }
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Metrovik — ускоренный прогон ×10"));
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->text(), QStringLiteral("Ускоренный прогон ×10 — не для поверки"));
+        form.show();
+        QCoreApplication::processEvents();
+        const QPixmap window = form.grab();
+        QPixmap shot(window.width(), window.height() + 28);
+        shot.fill(QColor(0x3c, 0x3c, 0x3c));
+        QPainter painter(&shot);
+        painter.setPen(Qt::white);
+        painter.drawText(QRect(0, 0, shot.width(), 28), Qt::AlignCenter, form.windowTitle());
+        painter.drawPixmap(0, 28, window);
+        painter.end();
+        ASSERT_TRUE(QDir().mkpath(QStringLiteral(WIZARD_SCREENSHOT_DIR)));
+        EXPECT_TRUE(shot.save(QStringLiteral(WIZARD_SCREENSHOT_DIR "/accelerated_window.png")));
+    }
 }
 
 // Pictures of the window for people to look at; nothing compares them.

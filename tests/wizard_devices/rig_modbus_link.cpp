@@ -88,7 +88,9 @@ bool TRigModbusLink::ReadHoldRegs(int qid, int period, int regAddres, int dataTy
 }
 
 bool TRigModbusLink::WriteHoldRegs(int qid, int period, int regAddres, const TVariant& value) {
-    return Exchange({Kind(TRequestKind::WriteHoldRegs), qid, period, regAddres, value});
+    const bool sent = Exchange({Kind(TRequestKind::WriteHoldRegs), qid, period, regAddres, value});
+    if (address_ == delayedAddress_ && regAddres == delayedRegister_) clock_.Advance(delayMs_);
+    return sent;
 }
 
 bool TRigModbusLink::ReadHoldBins(int qid, int period, int binAddres, int dataCount) {

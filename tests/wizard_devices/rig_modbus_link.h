@@ -47,6 +47,13 @@ class TRigModbusLink : public TModbusLink {
     int Sent() const { return sent_; }
     // The QIDs freed, in order.
     const std::vector<int>& Freed() const { return freed_; }
+    // The answer to a write of that register of that device comes ms after the device acted
+    // on it, as on a stalled machine; 0 ends it.
+    void DelayWriteAnswers(int address, int regAddres, int ms) {
+        delayedAddress_ = address;
+        delayedRegister_ = regAddres;
+        delayMs_ = ms;
+    }
     // A console command to the rig at the clock's time; its error text, empty when done.
     std::string Command(const std::string& line);
 
@@ -61,6 +68,7 @@ class TRigModbusLink : public TModbusLink {
     int address_ = 1;
     int sent_ = 0;
     int outstanding_ = 0;
+    int delayedAddress_ = -1, delayedRegister_ = -1, delayMs_ = 0;
     std::vector<int> freed_;
 };
 

@@ -20,6 +20,8 @@ class TTestClock : public TDeviceClock {
     // The rig time one exchange takes; 0 (the default) leaves the clock to sleeps.
     void SetExchangeMs(int ms) { exchangeMs_ = ms; }
     void Exchanged() { now_ += exchangeMs_; }
+    // Time passes without anything processed: a stall of a busy machine.
+    void Advance(int ms) { now_ += ms; }
 
   private:
     qint64 now_ = 0;

@@ -97,6 +97,11 @@ void OperatorVerifies::VerifyFlowmeter(TYesOperator& person) {
 }
 
 void OperatorVerifies::StartFlowmeter() {
+    FindRig();
+    if (!HasFatalFailure()) GoToFlowRate();
+}
+
+void OperatorVerifies::FindRig() {
     TMainForm& form = Form();
     TPortFrm* port = window_->Sys().AddFirstPort(LinePath());
     ASSERT_NE(port, nullptr);
@@ -112,18 +117,25 @@ void OperatorVerifies::StartFlowmeter() {
     }
     tabs->setCurrentIndex(0);
     Shot(QStringLiteral("link_setup"));
+}
 
-    Next(form);  // project setup
-    const std::pair<const char*, const char*> names[] = {{"cbFIO", "btnAddFIO"},
-                                                         {"cbPlace", "btnAddPlace"}};
-    const QString texts[] = {kVerifier, kWorkplace};
-    for (int k = 0; k < 2; ++k) {
-        Control<QComboBox>(form, names[k].first)->setEditText(texts[k]);
-        Control<QPushButton>(form, names[k].second)->click();
+void OperatorVerifies::GoToFlowRate(const std::function<void()>& onFlowmeterPage) {
+    TMainForm& form = Form();
+    Next(form);  // project setup: the names are chosen once
+    if (Program().Context.Project().Verifier.isEmpty()) {
+        const std::pair<const char*, const char*> names[] = {{"cbFIO", "btnAddFIO"},
+                                                             {"cbPlace", "btnAddPlace"}};
+        const QString texts[] = {kVerifier, kWorkplace};
+        for (int k = 0; k < 2; ++k) {
+            Control<QComboBox>(form, names[k].first)->setEditText(texts[k]);
+            Control<QPushButton>(form, names[k].second)->click();
+        }
     }
     Shot(QStringLiteral("project_setup"));
     Next(form);  // flowmeter
     ASSERT_TRUE(WaitUntil([&form] { return form.NextEnabled(); }, kStepMs));
+    if (onFlowmeterPage) onFlowmeterPage();
+    if (HasFatalFailure()) return;
     Shot(QStringLiteral("flowmeter"));
     Next(form);  // current outputs: the page calibrates the current slot on entering
     ASSERT_TRUE(WaitUntil([&form] { return form.NextEnabled(); }, kStepMs))

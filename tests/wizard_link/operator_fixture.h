@@ -59,6 +59,11 @@ class OperatorVerifies : public RigSimulatorServer {
     void VerifyFlowmeter(TYesOperator& person);
     // Up to the start of channel 1's flow-rate verification.
     void StartFlowmeter();
+    // The port opened and the rig's four devices found.
+    void FindRig();
+    // From the link setup page to the start of channel 1's flow-rate verification; on the
+    // flowmeter page the operator may do more first.
+    void GoToFlowRate(const std::function<void()>& onFlowmeterPage = {});
     // The wizard goes on by itself until the link setup page shows again; a procedure that
     // stopped on its errors is gone on from with Next, as the operator does.
     void FinishFlowmeter(TYesOperator& person);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
 #include <cmath>
@@ -105,6 +106,47 @@ TEST_F(OperatorVerifies, ALineCutInTheVolumeOfChannel2IsSurvived) {
         ExpectRunsOf(channel, report);
         EXPECT_TRUE(report.Volume->Passed) << channel;
     }
+}
+
+// After flowmeter 105123 the operator writes another serial on the flowmeter page for the
+// next one, starts it over and stops its first volume run, then presses Next: no protocol of
+// the second flowmeter is written (none with the first one's volume), and the operator is
+// told which verification to repeat.
+TEST_F(OperatorVerifies, AnotherFlowmetersRunsNeverReachItsProtocol) {
+    TYesOperator person;
+    VerifyFlowmeter(person);
+    if (HasFatalFailure()) return;
+    const QDir folder(reports_.path());
+    const QStringList first = folder.entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(first.size(), 2 * kChannels);
+
+    constexpr quint32 kNextSerial = 205123;
+    TFlowmeter& fz = Program().Context.Flowmeter();
+    TVolumeVerification& volume = Program().Procedures.Volume();
+    QObject scope;  // the connection ends with the test
+    QObject::connect(&volume, &TVolumeVerification::ColumnStarted, &scope, [&](int column) {
+        if (column == 0) Control<QPushButton>(*Form().Page(TPageId::PoverVFrm), "BtnStop")->click();
+    });
+    GoToFlowRate([&] {
+        Control<QLineEdit>(Form(), "EdtNumbV")->setText(QString::number(kNextSerial));
+        Control<QPushButton>(Form(), "btnWriteV")->click();
+        ASSERT_TRUE(WaitUntil([&] { return fz.Values().SecondarySerial == kNextSerial; }, kStepMs));
+    });
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return Form().CurrentPage() == Form().Page(TPageId::PoverVFrm) && !volume.IsBusy() &&
+                   Form().NextEnabled();
+        },
+        kFlowmeterMs))
+        << Form().Hint().toStdString();
+    const qsizetype told = person.Told.size();
+    Next(Form());  // the report page
+    ASSERT_TRUE(WaitUntil([&] { return person.Told.size() > told; }, kStepMs));
+    EXPECT_EQ(person.Told.back(),
+              QStringLiteral("Поверка канала 1 этого прибора не доведена до конца: нет результатов "
+                             "поверки по объему.\rПовторите поверку по объему."));
+    EXPECT_EQ(folder.entryList(QDir::Files, QDir::Name), first);
 }
 
 }  // namespace

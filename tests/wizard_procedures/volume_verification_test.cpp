@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "current_source.h"
+#include "imr_map.h"
 #include "rig_devices_fixture.h"
 #include "scripted_dialogs.h"
 #include "volume_verification.h"
@@ -163,6 +164,36 @@ TEST_F(VolumeVerificationOnRig, ASlowLineStillKeepsTheVolumeReadAfterTheSimulati
         EXPECT_TRUE(records_.Volume[0]->Passed);
         ExpectEnded();
     }
+}
+
+// A busy machine takes the simulator's answer to START seconds late, so the wizard's clock
+// lags the simulation: flows read after the simulation's end (0 on the rig) are not
+// averaged, and a good channel passes.
+TEST_F(VolumeVerificationOnRig, FlowsReadAfterTheSimulationsEndAreNotAveraged) {
+    modbus_->DelayWriteAnswers(kSimulatorAddress, imr::kCalibrateCommand.Register, 4000);
+    ASSERT_TRUE(run_.Start());
+    ASSERT_TRUE(records_.Volume[0]);
+    const TVolumeColumn& column = records_.Volume[0]->Columns[0];
+    EXPECT_LT(column.FlowError.value_or(99), 0.8) << column.Flow.Mean().value_or(0);
+    EXPECT_GT(column.Dropped, 0);
+    EXPECT_TRUE(records_.Volume[0]->Passed);
+    EXPECT_FALSE(
+        log_.Lines.filter(QStringLiteral("не учтен: ИМР уже закончил имитацию")).isEmpty());
+    ExpectEnded();
+}
+
+// A window that leaves fewer flows than a mean may be judged on: the column is not judged,
+// the operator is told to repeat, and nothing is archived.
+TEST_F(VolumeVerificationOnRig, TooFewFlowsInTheWindowAreNotJudged) {
+    clock_.SetExchangeMs(300);
+    run_.Settings().CountStepSZ = 140;  // of 145 s: the flows of two seconds
+    EXPECT_FALSE(run_.Start());
+    EXPECT_EQ(dialogs_.Messages,
+              QStringList({QStringLiteral("Столбец 1: за время имитации получено слишком мало "
+                                          "значений расхода, столбец не оценен.\rПовторите "
+                                          "поверку по объему.")}));
+    EXPECT_FALSE(records_.Volume[0]);
+    ExpectEnded();
 }
 
 TEST_F(VolumeVerificationOnRig, AVolumeThatNeverReadsZeroEndsTheRunAfterTheBound) {

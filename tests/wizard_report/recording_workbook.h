@@ -18,6 +18,7 @@ class TRecordingWorkbook : public TReportWorkbook {
         Calls.push_back({macro, args});
     }
     QString Error() const override { return {}; }
+    bool Defines(const QString& macro) const override { return !Undefined.contains(macro); }
 
     // The calls as "Macro(arg, ...)": reals with every digit, "-" for a missing value, a
     // text in quotes; only those of the macros named, when any are.
@@ -40,6 +41,7 @@ class TRecordingWorkbook : public TReportWorkbook {
     }
 
     std::vector<TMacroCall> Calls;
+    QStringList Undefined;  // macros whose place the workbook lacks
 };
 
 }  // namespace trelon::wizard::test

@@ -45,12 +45,15 @@ TEST(ReportRecord, KeepsTheSamplesSettingsIdentityAndChecksum) {
     TChannelReport report = SampleReport();
     report.FlowSettings.Point2 = 31.5;
     report.VolumeSettings.Objem = 12;
+    report.Volume->Identity = {{105123, 230457, QStringLiteral("544")}, 3};
+    report.Volume->Columns[1].Dropped = 2;
     const QByteArray json = RecordJson(report, "24_03_07_FZ544_105123_2.xlsx", Sha256Hex("abc"));
     const QJsonObject root = QJsonDocument::fromJson(json).object();
     EXPECT_EQ(root["WorkbookSha256"].toString(),
               "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     EXPECT_EQ(root["Report"].toString(), "24_03_07_FZ544_105123_2.xlsx");
     EXPECT_EQ(root["Program"].toString(), "0.1.0-abc1234");
+    EXPECT_EQ(root["RunNote"].toString(), "Ускоренный прогон ×20 — не для поверки");
 
     QString error;
     const auto back = ReadRecord(json, error);
@@ -71,6 +74,10 @@ TEST(ReportRecord, KeepsTheSamplesSettingsIdentityAndChecksum) {
     EXPECT_FALSE(back->Flow->Passed);
     EXPECT_TRUE(back->Volume->Passed);
     EXPECT_EQ(back->Volume->Columns[2].CountedPulses, 10022);
+    // Whom each run measured, and the samples dropped after the simulation's end.
+    EXPECT_EQ(back->Volume->Identity, report.Volume->Identity);
+    EXPECT_EQ(back->Flow->Identity, report.Flow->Identity);
+    EXPECT_EQ(back->Volume->Columns[1].Dropped, 2);
     EXPECT_EQ(back->Volume->Columns[2].Samples[1].Kind, TSample::TKind::Pulses);
 }
 

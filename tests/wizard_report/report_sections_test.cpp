@@ -61,6 +61,7 @@ TEST(ReportSections, WriteTheChannelInThePagesOrderWithTiesAndTheRulesForZero) {
     };
     ExpectCalls(book, Joined({
                           {{"EDate", {QStringLiteral("07.03.2024")}},
+                           {"ERunNote", {QStringLiteral("Ускоренный прогон ×20 — не для поверки")}},
                            {"EFio", {QStringLiteral("Иванов И.И.")}},
                            {"EPlace", {QStringLiteral("Стенд 2")}},
                            {"ELimitDownTok", {qint64(4), qint64(20)}},
@@ -164,6 +165,36 @@ TEST(ReportSections, AValueNotComputedLeavesItsCellEmptyWithALogLine) {
     EXPECT_TRUE(texts.contains("EImpDelta(-)"));
     EXPECT_EQ(texts.filter("EImpDelta").size(), 1);
     EXPECT_GE(log.Lines.filter("не вычислено").size(), 6);
+}
+
+// An accelerated run says so on the protocol where the template has the place, else in the
+// log; a run in real time writes no note.
+TEST(ReportSections, AnAcceleratedRunCarriesItsNote) {
+    const QString note = QStringLiteral("Ускоренный прогон ×10 — не для поверки");
+    struct TCase {
+        double Scale;
+        bool Defined;
+        QStringList Calls;
+        bool Logged;
+    } cases[] = {
+        {1.0, true, {}, false},
+        {10.0, true, {QStringLiteral("ERunNote(\"%1\")").arg(note)}, false},
+        {10.0, false, {}, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Scale);
+        TRecordingWorkbook book;
+        if (!c.Defined) book.Undefined << QStringLiteral("ERunNote");
+        TRecordingLog log;
+        TChannelReport report = SampleReport();
+        report.TimeScale = c.Scale;
+        WriteReportMacros(book, report, log);
+        EXPECT_EQ(book.Texts({QStringLiteral("ERunNote")}), c.Calls);
+        EXPECT_EQ(log.Lines.contains(QStringLiteral("В шаблоне нет места для пометки \"%1\": она "
+                                                    "есть только в логе и в записи")
+                                         .arg(note)),
+                  c.Logged);
+    }
 }
 
 TEST(ReportSections, AChannelWithoutRunsWritesEveryCellEmpty) {

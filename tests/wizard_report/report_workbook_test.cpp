@@ -42,8 +42,12 @@ class ReportMaker : public TBoundFlowmeterTest {
         fz_.SetModelSuffix(QStringLiteral("544"));
         ASSERT_TRUE(dir_.isValid());
         const TChannelReport sample = SampleReport();
+        // The runs measured this flowmeter in this session.
+        const TRunIdentity measured = records_.RunStarting(MeterIdentityOf(context_));
         records_.Flow[0] = sample.Flow;
+        records_.Flow[0]->Identity = measured;
         records_.Volume[0] = sample.Volume;
+        records_.Volume[0]->Identity = measured;
         context_.Project() = sample.Project;
         options_.ReportFolder = dir_.path();
         options_.TemplateFolders = {QStringLiteral(TRELON_BIN_DIR)};
@@ -128,6 +132,42 @@ TEST_F(ReportMaker, AFailedReportSaysWhyAndLosesNothing) {
         fz_.SetModelSuffix(QStringLiteral("544"));
         options_.TemplateFolders = {QStringLiteral(TRELON_BIN_DIR)};
     }
+}
+
+// A report is made only of runs that measured this flowmeter in this session; otherwise the
+// operator is told which verification to repeat and nothing is written.
+TEST_F(ReportMaker, OnlyRunsOfThisFlowmeterAndSessionAreReported) {
+    const TVerificationRecords kept = records_;
+    const quint32 serial = fz_.Values().SecondarySerial;
+    struct TCase {
+        const char* Name;
+        std::function<void()> Arrange;
+        const char* Missing;
+    } cases[] = {
+        {"volume run ended without a verdict", [&] { records_.Volume[0].reset(); }, "по объему"},
+        {"flow run ended without a verdict", [&] { records_.Flow[0].reset(); }, "по расходу"},
+        {"another serial written on the flowmeter page",
+         [&] { ASSERT_TRUE(fz_.WriteSecondarySerial(serial + 100000)); }, "по расходу и по объему"},
+        {"another model", [&] { fz_.SetModelSuffix(QStringLiteral("545")); },
+         "по расходу и по объему"},
+        {"the flowmeter changed", [&] { records_.NewSession(); }, "по расходу и по объему"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Arrange();
+        const TReportResult result = maker_.Make(options_);
+        EXPECT_FALSE(result.Saved);
+        EXPECT_EQ(result.Message,
+                  QStringLiteral("Поверка канала 1 этого прибора не доведена до конца: нет "
+                                 "результатов поверки %1.\rПовторите поверку %1.")
+                      .arg(QString::fromUtf8(c.Missing)));
+        EXPECT_TRUE(Files().isEmpty()) << Files().join(u' ').toStdString();
+        records_ = kept;
+        ASSERT_TRUE(fz_.WriteSecondarySerial(serial));
+        fz_.SetModelSuffix(QStringLiteral("544"));
+    }
+    // The same flowmeter in the same session again: reported.
+    EXPECT_TRUE(maker_.Make(options_).Saved);
 }
 
 TEST_F(ReportMaker, AMissingReportFolderIsNamed) {

@@ -22,6 +22,7 @@
 #include "controls.h"
 #include "log_frame.h"
 #include "page_messages.h"
+#include "run_note.h"
 #include "ver_info.h"
 #include "working_mode.h"
 
@@ -41,6 +42,13 @@ TMainForm* MainForm() {
     return g_mainForm;
 }
 
+QString MainWindowTitle(double timeScale) {
+    QString title = QString::fromLatin1(kProductTitle);
+    // An accelerated run must never pass for a real verification.
+    if (timeScale != 1.0) title += QStringLiteral(" — ускоренный прогон ×%1").arg(timeScale);
+    return title;
+}
+
 TMainForm::TMainForm(const TPageTable& pages, TMainFormOptions options, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
@@ -48,7 +56,7 @@ TMainForm::TMainForm(const TPageTable& pages, TMainFormOptions options, QWidget*
     g_mainForm = this;
     TWaitTracker::SetMain(&waits_);
     setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(QString::fromLatin1(kProductTitle));
+    setWindowTitle(MainWindowTitle(options_.TimeScale));
     BuildControls();
     BuildMenus();
     CreatePages(pages);
@@ -128,6 +136,13 @@ void TMainForm::BuildControls() {
     sbPanel_ = Named(new QLabel(statusBar()), "SBPanel0", QStringLiteral("Состояние"));
     sbPanel_->setMinimumWidth(50);
     statusBar()->addWidget(sbPanel_, 1);
+    // An accelerated run says so in the window too, where every screenshot shows it.
+    if (options_.TimeScale != 1.0) {
+        auto* note = Named(new QLabel(RunNote(options_.TimeScale), statusBar()), "SBRunNote",
+                           QStringLiteral("Ускоренный прогон"));
+        SetTextColor(note, Qt::red);
+        statusBar()->addPermanentWidget(note);
+    }
 
     // The window takes the size of its contents and the operator does not resize it.
     this->layout()->setSizeConstraint(QLayout::SetFixedSize);

@@ -33,6 +33,10 @@ struct TMainFormOptions {
     double TimeScale = 1.0;  // speed-up factor of waits and countdowns
 };
 
+// The window's title: the product, and at a time scale other than 1 that the run is
+// accelerated.
+QString MainWindowTitle(double timeScale);
+
 class TMainForm : public QMainWindow {
     Q_OBJECT
   public:

@@ -54,7 +54,7 @@ inline constexpr int kStart = 1, kStop = 2, kCalibrate = 3, kCount = 4, kStopTun
                      kStopContinuous = 12, kStopDelayLine = 15;
 
 // States, the error code of no error, and the last-command codes the wizard waits for.
-inline constexpr int kIdle = 0, kCounting = 4;
+inline constexpr int kIdle = 0, kSimulating = 2, kCounting = 4;
 inline constexpr int kStateUnread = -1;   // before a status read
 inline constexpr int kStateFailed = 255;  // after a failed status read
 inline constexpr int kNoError = 0;

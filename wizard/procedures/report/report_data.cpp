@@ -10,13 +10,24 @@ TReportDevice DeviceOf(const QString& role, const TDevice& device) {
     return {role, device.Address(), device.IsConnected()};
 }
 
-template <typename TRun, std::size_t N>
-std::optional<TRun> RunOf(const std::array<std::optional<TRun>, N>& runs, int channel) {
-    if (channel < 0 || channel >= int(N)) return std::nullopt;
-    return runs[std::size_t(channel)];
+template <typename TRun>
+std::optional<TRun> Copied(const TRun* run) {
+    return run ? std::optional<TRun>(*run) : std::nullopt;
 }
 
 }  // namespace
+
+QString MissingRuns(const TChannelReport& report) {
+    if (report.Flow && report.Volume) return {};
+    const QString what = !report.Flow && !report.Volume ? QStringLiteral("по расходу и по объему")
+                         : !report.Flow                 ? QStringLiteral("по расходу")
+                                                        : QStringLiteral("по объему");
+    return QStringLiteral(
+               "Поверка канала %1 этого прибора не доведена до конца: нет "
+               "результатов поверки %2.\rПовторите поверку %2.")
+        .arg(report.Identity.Channel + 1)
+        .arg(what);
+}
 
 TChannelReport TakeSnapshot(TVerificationContext& context, const TVerificationRecords& records,
                             const TProcedures& procedures, const TSnapshotOptions& options) {
@@ -41,8 +52,10 @@ TChannelReport TakeSnapshot(TVerificationContext& context, const TVerificationRe
     report.VolumeSettings = procedures.Volume().Settings();
     report.PlaceMetrolog = procedures.Volume().Options().PlaceMetrolog;
     report.TimeScale = options.TimeScale;
-    report.Flow = RunOf(records.Flow, fz.CurrentChannel);
-    report.Volume = RunOf(records.Volume, fz.CurrentChannel);
+    // Only runs that measured this flowmeter's channel in this session count.
+    const TMeterIdentity meter = MeterIdentityOf(context);
+    report.Flow = Copied(records.FlowOf(meter, fz.CurrentChannel));
+    report.Volume = Copied(records.VolumeOf(meter, fz.CurrentChannel));
     return report;
 }
 

@@ -13,6 +13,7 @@
 #include "context.h"
 #include "flow_point.h"
 #include "records.h"
+#include "run_note.h"
 #include "volume_verification.h"
 
 namespace trelon::wizard {
@@ -60,6 +61,10 @@ struct TSnapshotOptions {
     QString ProgramVersion;
     double TimeScale = 1.0;
 };
+
+// Empty when the snapshot holds both runs of its channel; else what the operator is told:
+// which verification of the channel to repeat.
+QString MissingRuns(const TChannelReport& report);
 
 // The snapshot of the flowmeter's current channel.
 TChannelReport TakeSnapshot(TVerificationContext& context, const TVerificationRecords& records,

@@ -35,6 +35,9 @@ TReportResult TReportMaker::Make(const TReportOptions& options) {
         TakeSnapshot(context_, records_, procedures_, {options.Now, version, options.TimeScale});
     const TReportIdentity& id = report.Identity;
     if (id.Channel < 0) return fail(QStringLiteral("Текущий канал прибора не известен."));
+    // A verdict only for a verification that ran to its end on this flowmeter.
+    message = MissingRuns(report);
+    if (!message.isEmpty()) return fail(message);
     const std::optional<QString> path = ReportFilePath(
         options.ReportFolder,
         {report.Made.date(), id.ModelSuffix, id.SecondarySerial, id.Channel, id.RequestNumber},

@@ -145,6 +145,21 @@ std::optional<TCurrentScale> Scale(const QJsonValue& value) {
                          o.value(QStringLiteral("Adapter")).toBool()};
 }
 
+// Whom a run measured, and in which of the program's sessions.
+QJsonObject Json(const TRunIdentity& identity) {
+    return {{QStringLiteral("SecondarySerial"), qint64(identity.Meter.SecondarySerial)},
+            {QStringLiteral("PrimarySerial"), qint64(identity.Meter.PrimarySerial)},
+            {QStringLiteral("ModelSuffix"), identity.Meter.ModelSuffix},
+            {QStringLiteral("Session"), qint64(identity.Session)}};
+}
+TRunIdentity Identity(const QJsonValue& value) {
+    const QJsonObject o = value.toObject();
+    return {{quint32(o.value(QStringLiteral("SecondarySerial")).toInteger()),
+             quint32(o.value(QStringLiteral("PrimarySerial")).toInteger()),
+             o.value(QStringLiteral("ModelSuffix")).toString()},
+            quint64(o.value(QStringLiteral("Session")).toInteger())};
+}
+
 QJsonValue Json(const std::optional<TFlowRun>& run) {
     if (!run) return {};
     QJsonArray points;
@@ -156,6 +171,7 @@ QJsonValue Json(const std::optional<TFlowRun>& run) {
         points.append(o);
     }
     return QJsonObject{{QStringLiteral("Channel"), run->Channel},
+                       {QStringLiteral("Measured"), Json(run->Identity)},
                        {QStringLiteral("CurrentUsed"), run->CurrentUsed},
                        {QStringLiteral("CurrentTolerance"), run->CurrentTolerance},
                        {QStringLiteral("Scale"), Json(run->Scale)},
@@ -169,6 +185,7 @@ std::optional<TFlowRun> FlowRun(const QJsonValue& value) {
     const QJsonObject o = value.toObject();
     TFlowRun run;
     run.Channel = o.value(QStringLiteral("Channel")).toInt(-1);
+    run.Identity = Identity(o.value(QStringLiteral("Measured")));
     run.CurrentUsed = o.value(QStringLiteral("CurrentUsed")).toBool();
     run.CurrentTolerance = o.value(QStringLiteral("CurrentTolerance")).toDouble(kCurrentTolerance);
     run.Scale = Scale(o.value(QStringLiteral("Scale")));
@@ -193,12 +210,14 @@ QJsonValue Json(const std::optional<TVolumeRun>& run) {
     for (const TVolumeColumn& c : run->Columns) {
         QJsonObject o{{QStringLiteral("Flow"), Json(c.Flow)},
                       {QStringLiteral("DurationS"), c.DurationS},
+                      {QStringLiteral("Dropped"), c.Dropped},
                       {QStringLiteral("Samples"), Json(c.Samples)}};
         Put(o, c, kColumnFields);
         Put(o, c, kCountFields);
         columns.append(o);
     }
     return QJsonObject{{QStringLiteral("Channel"), run->Channel},
+                       {QStringLiteral("Measured"), Json(run->Identity)},
                        {QStringLiteral("CurrentUsed"), run->CurrentUsed},
                        {QStringLiteral("CurrentTolerance"), run->CurrentTolerance},
                        {QStringLiteral("Accumulations"), run->Accumulations},
@@ -210,6 +229,7 @@ std::optional<TVolumeRun> VolumeRun(const QJsonValue& value) {
     const QJsonObject o = value.toObject();
     TVolumeRun run;
     run.Channel = o.value(QStringLiteral("Channel")).toInt(-1);
+    run.Identity = Identity(o.value(QStringLiteral("Measured")));
     run.CurrentUsed = o.value(QStringLiteral("CurrentUsed")).toBool();
     run.CurrentTolerance = o.value(QStringLiteral("CurrentTolerance")).toDouble(kCurrentTolerance);
     run.Accumulations = o.value(QStringLiteral("Accumulations")).toInt();
@@ -220,6 +240,7 @@ std::optional<TVolumeRun> VolumeRun(const QJsonValue& value) {
         TVolumeColumn& column = run.Columns[std::size_t(i)];
         column.Flow = Stats(c.value(QStringLiteral("Flow")).toObject());
         column.DurationS = c.value(QStringLiteral("DurationS")).toInt();
+        column.Dropped = c.value(QStringLiteral("Dropped")).toInt();
         column.Samples = Samples(c.value(QStringLiteral("Samples")).toArray());
         Take(column, c, kColumnFields);
         Take(column, c, kCountFields);
@@ -290,6 +311,7 @@ QByteArray RecordJson(const TChannelReport& report, const QString& reportName,
                      {QStringLiteral("CountStepSZ"), vs.CountStepSZ}}},
         {QStringLiteral("FlowTolerance"), report.FlowTolerance},
         {QStringLiteral("TimeScale"), report.TimeScale},
+        {QStringLiteral("RunNote"), RunNote(report.TimeScale)},
         {QStringLiteral("PlaceMetrolog"), report.PlaceMetrolog},
         {QStringLiteral("Flow"), Json(report.Flow)},
         {QStringLiteral("Volume"), Json(report.Volume)},

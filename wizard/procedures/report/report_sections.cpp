@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "operator_log.h"
+#include "report_macros.h"
 
 namespace trelon::wizard {
 
@@ -170,8 +171,20 @@ void WriteVolumeSection(TReportWorkbook& book, const TChannelReport& report, TOp
         RunLargest(book, QStringLiteral("ETokDelta"), three(&TVolumeColumn::CurrentError), 4, log);
 }
 
+void WriteRunNote(TReportWorkbook& book, const TChannelReport& report, TOperatorLog& log) {
+    const QString note = RunNote(report.TimeScale);
+    if (note.isEmpty()) return;
+    const QString macro = QString::fromLatin1(xlsx::kRunNoteMacro);
+    if (book.Defines(macro))
+        book.Run(macro, {note});
+    else
+        log.AddLog(QStringLiteral("В шаблоне нет места для пометки \"") + note +
+                   QStringLiteral("\": она есть только в логе и в записи"));
+}
+
 void WriteReportMacros(TReportWorkbook& book, const TChannelReport& report, TOperatorLog& log) {
     WriteDateSection(book, report);
+    WriteRunNote(book, report, log);
     WriteProjectSection(book, report, log);
     WriteSetupSection(book, report);
     WriteFlowmeterSection(book, report);

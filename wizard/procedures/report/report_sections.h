@@ -14,6 +14,8 @@ class TOperatorLog;
 
 void WriteReportMacros(TReportWorkbook& book, const TChannelReport& report, TOperatorLog& log);
 
+// "ERunNote" of an accelerated run where the template has it, else a log line.
+void WriteRunNote(TReportWorkbook& book, const TChannelReport& report, TOperatorLog& log);
 void WriteDateSection(TReportWorkbook& book, const TChannelReport& report);
 void WriteProjectSection(TReportWorkbook& book, const TChannelReport& report, TOperatorLog& log);
 void WriteSetupSection(TReportWorkbook& book, const TChannelReport& report);

@@ -19,6 +19,9 @@ class TReportWorkbook {
     virtual ~TReportWorkbook() = default;
     virtual void Run(const QString& macro, const QList<TMacroArg>& args) = 0;
     virtual QString Error() const = 0;
+    // Whether the workbook holds the place a macro writes: an optional macro's may be
+    // missing in a laboratory's own template.
+    virtual bool Defines(const QString& macro) const = 0;
 };
 
 }  // namespace trelon::wizard

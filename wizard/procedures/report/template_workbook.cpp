@@ -25,6 +25,11 @@ bool TTemplateWorkbook::Load(const QByteArray& bytes, bool withCurrent, const QS
     return loaded_;
 }
 
+bool TTemplateWorkbook::Defines(const QString& macro) const {
+    const xlsx::TReportMacro* found = xlsx::FindReportMacro(macro.toStdString());
+    return loaded_ && found && book_.Defines(xlsx::DefinedNameOf(*found, found->Indexes ? 1 : 0));
+}
+
 void TTemplateWorkbook::Run(const QString& macro, const QList<TMacroArg>& args) {
     if (!loaded_) return Fail(QStringLiteral("Шаблон отчета не загружен"));
     const std::string name = macro.toStdString();

@@ -17,6 +17,7 @@ class TTemplateWorkbook : public TReportWorkbook {
     bool Load(const QByteArray& bytes, bool withCurrent, const QString& name);
     void Run(const QString& macro, const QList<TMacroArg>& args) override;
     QString Error() const override { return error_; }
+    bool Defines(const QString& macro) const override;
     // The workbook as .xlsx bytes; false (and Error()) when a macro or the writing failed.
     bool Save(QByteArray& bytes);
 

@@ -118,6 +118,8 @@ bool TReportSteps::ChangeFlowmeter() {
     emit HintChanged({});
     dialogs_.Tell(QStringLiteral("Теперь подключите другой прибор и нажмите \"ОК\""));
     ClearDone();
+    // Nothing measured on the flowmeter before may reach the next one's reports.
+    procedures_.Records().NewSession();
     // The list and its flags together: the next flowmeter starts without a current output
     // until the operator chooses one for it.
     context_.SelectCurrentSource(kNoCurrent);

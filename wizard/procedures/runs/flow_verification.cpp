@@ -11,12 +11,6 @@
 
 namespace trelon::wizard {
 
-namespace {
-
-constexpr int kSimulating = 2;  // the simulator's state while it simulates a flow
-
-}  // namespace
-
 TFlowVerification::TFlowVerification(TVerificationContext& context, TVerificationRecords& records,
                                      TOperatorDialogs& dialogs, QObject* parent)
     : TProcedure(context, records, dialogs, parent), pointClock_(context.Clock()) {
@@ -63,6 +57,7 @@ bool TFlowVerification::Steps() {
     const TCurrentSetup& current = Context().Current();
     run_ = TFlowRun{};
     run_.Channel = channel_;
+    run_.Identity = StartFlowRecord(channel_);
     run_.CurrentUsed = current.CurrentOutputUsed;
     if (run_.CurrentUsed) {
         run_.Scale = CurrentScale(current.RangeLow, current.RangeHigh, current.AdapterMode,
@@ -146,21 +141,12 @@ bool TFlowVerification::MeasurePoint(int number) {
     if (!Continues() || !SimulatorStillSimulates()) return false;
     emit ProgressChanged(total, total);
     emit PointChanged(number);
-    if (point.Flow.Count() == 0) {
-        Log().AddLog(QStringLiteral("В точке ") + LogNumber(point.Point) +
-                     QStringLiteral(" не получено ни одного значения расхода"));
+    const QString few = TooFewSamples(point.Flow.Count());
+    if (!few.isEmpty()) {
+        Log().AddLog(QStringLiteral("В точке ") + LogNumber(point.Point) + u' ' + few);
         return false;
     }
     return true;
-}
-
-// The simulator answered and simulated all along: a silent or stopped simulator leaves the
-// point's flows unproven, so the run ends before anything more is written.
-bool TFlowVerification::SimulatorStillSimulates() {
-    TFlowSimulator& imr = Context().Simulator();
-    if (imr.ReadImrStatus() && imr.Values().State == kSimulating && Continues()) return true;
-    Log().AddLog(QStringLiteral("ИМР не имитирует расход"));
-    return false;
 }
 
 bool TFlowVerification::ApplyZeroOffset() {

@@ -64,7 +64,6 @@ class TFlowVerification : public TProcedure {
     void Judge();
     void Finish();
     int Countdown() const;
-    bool SimulatorStillSimulates();
     void OnFlowReading(double flow);
     void OnSimulatedFlow(double flow);
     void OnCurrent(double current);

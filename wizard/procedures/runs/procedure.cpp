@@ -46,6 +46,30 @@ int TProcedure::ReadyChannel() {
     return channel >= 0 && channel < kRecordChannels ? channel : -1;
 }
 
+TMeterIdentity MeterIdentityOf(TVerificationContext& context) {
+    const TFlowmeterValues& v = context.Flowmeter().Values();
+    return {v.SecondarySerial, v.PrimarySerial, v.ModelSuffix};
+}
+
+TRunIdentity TProcedure::StartFlowRecord(int channel) {
+    const TRunIdentity identity = records_.RunStarting(MeterIdentityOf(context_));
+    records_.Flow[size_t(channel)].reset();
+    return identity;
+}
+
+TRunIdentity TProcedure::StartVolumeRecord(int channel) {
+    const TRunIdentity identity = records_.RunStarting(MeterIdentityOf(context_));
+    records_.Volume[size_t(channel)].reset();
+    return identity;
+}
+
+bool TProcedure::SimulatorStillSimulates() {
+    TFlowSimulator& imr = context_.Simulator();
+    if (imr.ReadImrStatus() && imr.Values().State == imr::kSimulating && Continues()) return true;
+    Log().AddLog(QStringLiteral("ИМР не имитирует расход"));
+    return false;
+}
+
 bool TProcedure::EnterVerificationMode() {
     return EnterMode(context_.Flowmeter(), Log(), true,
                      {.Continues = [this] { return Continues(); }});

@@ -22,7 +22,12 @@ class TOperatorDialogs;
 class TOperatorLog;
 class TPortLink;
 class TVerificationContext;
+struct TMeterIdentity;
+struct TRunIdentity;
 struct TVerificationRecords;
+
+// The flowmeter's identity as its page knows it now.
+TMeterIdentity MeterIdentityOf(TVerificationContext& context);
 
 // What the program's settings give a run.
 struct TProcedureOptions {
@@ -67,9 +72,9 @@ class TProcedure : public QObject {
 
   protected:
     // A run while it lives: Started() is false when a run of this or of any other procedure
-    // of the context is under way (nothing happens then). It holds a wait scope, so that a page switch asked for during the run
-    // waits for its end, and on leaving runs the always-afterwards steps, also when an
-    // error escapes.
+    // of the context is under way (nothing happens then). It holds a wait scope, so that a page
+    // switch asked for during the run waits for its end, and on leaving runs the always-afterwards
+    // steps, also when an error escapes.
     class TRun {
       public:
         TRun(TProcedure& procedure, std::function<void()> afterwards);
@@ -96,6 +101,14 @@ class TProcedure : public QObject {
     int ReadyChannel();
     // The flowmeter brought into verification mode, the run tested after every request.
     bool EnterVerificationMode();
+    // A flow or volume run starts on the channel: the channel's earlier run of that kind is
+    // forgotten (a run that ends without a verdict leaves none), and the identity the new
+    // run measures is given, in a new session when the flowmeter is another one.
+    TRunIdentity StartFlowRecord(int channel);
+    TRunIdentity StartVolumeRecord(int channel);
+    // The simulator answers and still simulates: a silent or stopped simulator leaves the
+    // flows sampled meanwhile unproven. The log says so.
+    bool SimulatorStillSimulates();
     void SetHint(const QString& hint) { emit HintChanged(hint); }
     void RequestPage(TNextPage page);
 

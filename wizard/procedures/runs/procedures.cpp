@@ -4,7 +4,8 @@ namespace trelon::wizard {
 
 TProcedures::TProcedures(TVerificationContext& context, TVerificationRecords& records,
                          TOperatorDialogs& dialogs)
-    : calibration_(context, records, dialogs),
+    : records_(records),
+      calibration_(context, records, dialogs),
       zero_(context, records, dialogs),
       flow_(context, records, dialogs),
       volume_(context, records, dialogs) {}

@@ -8,6 +8,7 @@
 
 #include "current_calibration.h"
 #include "flow_verification.h"
+#include "records.h"
 #include "volume_verification.h"
 #include "zero_calibration.h"
 
@@ -24,6 +25,8 @@ class TProcedures {
     TZeroCalibrationRun& Zero() { return zero_; }
     TFlowVerification& Flow() { return flow_; }
     TVolumeVerification& Volume() { return volume_; }
+    // The archive of the runs, one verification session of one flowmeter at a time.
+    TVerificationRecords& Records() { return records_; }
     const TFlowVerification& Flow() const { return flow_; }
     const TVolumeVerification& Volume() const { return volume_; }
 
@@ -32,6 +35,7 @@ class TProcedures {
     void SetPrismWriter(const TPrismWriter& writer);
 
   private:
+    TVerificationRecords& records_;
     TCurrentCalibrationRun calibration_;
     TZeroCalibrationRun zero_;
     TFlowVerification flow_;

@@ -3,6 +3,7 @@
 // its figures from here, and a value a run could not compute stays missing (std::nullopt).
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 #include <array>
 #include <optional>
@@ -14,6 +15,27 @@
 namespace trelon::wizard {
 
 inline constexpr int kRecordChannels = 4;
+
+// The flowmeter a run measured, as the flowmeter's page knew it when the run started.
+struct TMeterIdentity {
+    quint32 SecondarySerial = 0;
+    quint32 PrimarySerial = 0;
+    QString ModelSuffix;
+    bool operator==(const TMeterIdentity&) const = default;
+};
+
+// Whom a run measured and in which verification session: a report takes only runs of the
+// flowmeter, channel and session it reports.
+struct TRunIdentity {
+    TMeterIdentity Meter;
+    quint64 Session = 0;
+    bool operator==(const TRunIdentity&) const = default;
+};
+
+// A mean of fewer samples than this is not judged: the run ends without a verdict.
+inline constexpr int kFewestJudgedSamples = 3;
+// Empty when `count` flow samples are enough to judge on, else what the log says of them.
+QString TooFewSamples(int count);
 
 // One sample a run averaged.
 struct TSample {
@@ -37,6 +59,7 @@ struct TFlowPoint {
 
 struct TFlowRun {
     int Channel = -1;
+    TRunIdentity Identity;
     bool CurrentUsed = false;
     double CurrentTolerance = kCurrentTolerance;
     std::optional<TCurrentScale> Scale;
@@ -58,11 +81,13 @@ struct TVolumeColumn {
     std::optional<qint64> MinimumPulses, MaximumPulses;
     std::optional<double> PulseError;
     int DurationS = 0;  // D, the simulation's length in whole seconds
+    int Dropped = 0;    // samples taken after the simulator had ended: not averaged
     std::vector<TSample> Samples;
 };
 
 struct TVolumeRun {
     int Channel = -1;
+    TRunIdentity Identity;
     bool CurrentUsed = false;
     double CurrentTolerance = kCurrentTolerance;
     int Accumulations = 0;  // 3 at a metrologist's workplace, else 1 copied to all columns
@@ -88,12 +113,25 @@ struct TZeroCalibration {
     std::vector<TSample> Samples;
 };
 
-// The program's archive of the completed runs, per channel.
+// The program's archive of the completed runs, per channel, within one verification
+// session: one flowmeter from its first run until "Сменить прибор" or another identity.
 struct TVerificationRecords {
     std::array<std::optional<TFlowRun>, kRecordChannels> Flow;
     std::array<std::optional<TVolumeRun>, kRecordChannels> Volume;
     std::array<std::optional<TZeroCalibration>, kRecordChannels> Zero;
     std::array<std::optional<TCurrentCalibration>, 2> Calibrations;  // per slot
+    quint64 Session = 1;
+    std::optional<TMeterIdentity> SessionMeter;  // whom the session's runs measured
+
+    // A new session: the runs kept so far stay for looking back, but no longer count for
+    // any report.
+    void NewSession();
+    // The identity of a run that starts now on `meter`: a flowmeter other than the
+    // session's starts a new session first.
+    TRunIdentity RunStarting(const TMeterIdentity& meter);
+    // The channel's runs that a report of `meter` may use: of this session and that meter.
+    const TFlowRun* FlowOf(const TMeterIdentity& meter, int channel) const;
+    const TVolumeRun* VolumeOf(const TMeterIdentity& meter, int channel) const;
 };
 
 }  // namespace trelon::wizard

@@ -12,12 +12,21 @@
 namespace trelon::wizard {
 
 // The windows of an accumulation of D seconds with a settling time of SZ seconds: flow
-// samples while SZ < c < D - 2, current samples while SZ < c < D.
+// samples while SZ < c < D - 2, current samples while SZ < c < D. The wizard's own clock c
+// starts after the simulator's, so it bounds the settling; the end is judged on the
+// simulator's own elapsed time read after the sample, since a slow line or a busy machine
+// may put the wizard's clock seconds behind the simulation's end.
 struct TVolumeWindow {
     int SettleS = 0;    // SZ
     int DurationS = 0;  // D
     bool TakesFlow(int c) const { return SettleS < c && c < DurationS - 2; }
     bool TakesCurrent(int c) const { return SettleS < c && c < DurationS; }
+    bool SimulatedFlowAt(quint32 simulatorMs) const {
+        return qint64(simulatorMs) < (qint64(DurationS) - 2) * 1000;
+    }
+    bool SimulatedCurrentAt(quint32 simulatorMs) const {
+        return qint64(simulatorMs) < qint64(DurationS) * 1000;
+    }
 };
 
 // The column's samples, at the device clock's time.

@@ -96,6 +96,7 @@ bool TVolumeVerification::Prepare() {
     const TCurrentSetup& current = Context().Current();
     run_ = {};
     run_.Channel = channel;
+    run_.Identity = StartVolumeRecord(channel);
     run_.CurrentUsed = current.CurrentOutputUsed;
     scale_ = run_.CurrentUsed
                  ? CurrentScale(current.RangeLow, current.RangeHigh, current.AdapterMode,
@@ -196,10 +197,18 @@ bool TVolumeVerification::Accumulate(int k) {
     if (!imr.ReadSimulationTime() || !Continues()) return false;
     AddSimulationTime(column, imr.Values().SimulationTimeMs);
     display_.SimulatedVolume = column.SimulatedVolume;
-    if (column.Flow.Count() == 0) {
+    if (column.Flow.Count() == 0 && column.Dropped == 0) {
         Dialogs().Tell(
             QStringLiteral("Объем накопили раньше, чем истекло время выхода на "
                            "режим.\rУвеличьте объем."));
+        return false;
+    }
+    if (const QString few = TooFewSamples(column.Flow.Count()); !few.isEmpty()) {
+        // Too few flows taken while the simulator simulated: the column is not judged.
+        Log().AddLog(prefix + few + QStringLiteral(" за время имитации"));
+        Dialogs().Tell(prefix + QStringLiteral("за время имитации получено слишком мало "
+                                               "значений расхода, столбец не оценен.\r"
+                                               "Повторите поверку по объему."));
         return false;
     }
     for (const QString& line : FinishColumn(column, run_.CurrentUsed, scale_))
@@ -233,12 +242,20 @@ bool TVolumeVerification::ReadVolumeAndPulses(int channel) {
     return true;
 }
 
-// The volume with the pulses, the current, and the simulation time with the flow; each
-// sample taken when its read succeeded and the elapsed seconds are in its window.
+// The volume with the pulses, the current, the flow and then the simulator's elapsed time.
+// The current and the flow are taken when their reads succeeded and the elapsed seconds are
+// in their windows, and kept only when the simulator's time read after them shows it still
+// simulated then; a sample it cannot vouch for is dropped, with a log line when it came too
+// late.
 bool TVolumeVerification::SamplePass(int channel, const TVolumeWindow& window) {
     TFlowmeter& fz = Context().Flowmeter();
     TFlowSimulator& imr = Context().Simulator();
     TVolumeColumn& column = run_.Columns[size_t(display_.Column)];
+    struct TTaken {
+        double Value;
+        qint64 TimeMs;
+    };
+    std::optional<TTaken> current, flow;
     bool ok = ReadVolumeAndPulses(channel);
     if (!Continues()) return ok;
     if (run_.CurrentUsed) {
@@ -247,24 +264,46 @@ bool TVolumeVerification::SamplePass(int channel, const TVolumeWindow& window) {
         ok = read && ok;
         if (read) {
             display_.Current = ipt.SelectedCurrent();
-            if (window.TakesCurrent(elapsed_.Elapsed())) {
-                AddCurrentSample(column, scale_, lastFlow_, *display_.Current, Clock().NowMs());
-                emit CurrentSampled(Seconds(), *display_.Current,
-                                    column.ExpectedCurrent.value_or(std::nan("")));
-            }
+            if (window.TakesCurrent(elapsed_.Elapsed()))
+                current = TTaken{*display_.Current, Clock().NowMs()};
         }
         if (!Continues()) return ok;
     }
-    if (!imr.ReadSimulationTime()) return false;
-    AddSimulationTime(column, imr.Values().SimulationTimeMs);
-    display_.SimulatedVolume = column.SimulatedVolume;
-    if (!Continues()) return ok;
     if (!fz.ReadFlow(channel)) return false;
-    lastFlow_ = fz.Values().Flow;
-    if (elapsed_.Elapsed() < window.DurationS) emit FlowRead(Seconds(), *lastFlow_);
-    if (window.TakesFlow(elapsed_.Elapsed())) {
-        AddFlowSample(column, *lastFlow_, Clock().NowMs());
-        emit FlowSampled(Seconds(), *lastFlow_, column.Simulated.value_or(0));
+    const double flowRead = fz.Values().Flow;
+    if (elapsed_.Elapsed() < window.DurationS) emit FlowRead(Seconds(), flowRead);
+    if (window.TakesFlow(elapsed_.Elapsed())) flow = TTaken{flowRead, Clock().NowMs()};
+    if (!Continues()) return ok;
+    if (!imr.ReadSimulationTime()) return false;
+    const quint32 simulatorMs = imr.Values().SimulationTimeMs;
+    AddSimulationTime(column, simulatorMs);
+    display_.SimulatedVolume = column.SimulatedVolume;
+    auto dropped = [&](const QString& what, double value) {
+        Log().AddLog(QStringLiteral("Столбец %1: %2 %3 не учтен: ИМР уже закончил имитацию (%4 мс "
+                                    "из %5)")
+                         .arg(display_.Column + 1)
+                         .arg(what, LogNumber(value))
+                         .arg(simulatorMs)
+                         .arg(qint64(window.DurationS) * 1000));
+        ++column.Dropped;
+    };
+    if (current) {
+        if (window.SimulatedCurrentAt(simulatorMs)) {
+            AddCurrentSample(column, scale_, lastFlow_, current->Value, current->TimeMs);
+            emit CurrentSampled(Seconds(), current->Value,
+                                column.ExpectedCurrent.value_or(std::nan("")));
+        } else {
+            dropped(QStringLiteral("ток"), current->Value);
+        }
+    }
+    lastFlow_ = flowRead;
+    if (flow) {
+        if (window.SimulatedFlowAt(simulatorMs)) {
+            AddFlowSample(column, flow->Value, flow->TimeMs);
+            emit FlowSampled(Seconds(), flow->Value, column.Simulated.value_or(0));
+        } else {
+            dropped(QStringLiteral("расход"), flow->Value);
+        }
     }
     return ok;
 }

@@ -117,6 +117,12 @@ bool TZeroCalibrationRun::MeasurePoint(int channel, size_t point) {
                      QString::number(kZeroPoints[point]));
         return false;
     }
+    if (const QString few = TooFewSamples(flows.Count()); !few.isEmpty()) {
+        Log().AddLog(QStringLiteral("В точке ") + QString::number(kZeroPoints[point]) + u' ' + few);
+        return false;
+    }
+    // The flows averaged are the point's only when the simulator simulated it all along.
+    if (!SimulatorStillSimulates()) return false;
     // S as the simulator reports it at the end of the point.
     const double simulated = imr.Values().SimulatedFlow;
     record_.Simulated[point] = simulated;

@@ -27,6 +27,7 @@ struct TFormats {
     lxw_format* Real;
     lxw_format* Integer;
     lxw_format* Verdict;
+    lxw_format* Note;
 };
 
 lxw_format* Bordered(lxw_workbook* book, const char* numberFormat) {
@@ -58,6 +59,10 @@ TFormats MakeFormats(lxw_workbook* book) {
     formats.Integer = Bordered(book, "0");
     formats.Verdict = Bordered(book, nullptr);
     format_set_bold(formats.Verdict);
+    formats.Note = workbook_add_format(book);
+    format_set_bold(formats.Note);
+    format_set_font_color(formats.Note, LXW_COLOR_RED);
+    format_set_align(formats.Note, LXW_ALIGN_CENTER);
     return formats;
 }
 
@@ -74,6 +79,9 @@ class TProtocol {
     void Write() {
         PageSetup();
         worksheet_merge_range(sheet_, 0, 0, 0, kLastColumn, "Протокол поверки", formats_.Title);
+        // Empty unless the run was accelerated: then the note says it is not a verification.
+        worksheet_merge_range(sheet_, 1, 0, 1, kLastColumn, "", formats_.Note);
+        Name(xlsx::kRunNoteMacro.data(), 0, 1, 0, 1, 0);
         row_ = 2;
         Field("Дата", "EDate", formats_.Text);
         Field("Поверитель", "EFio", formats_.Text);

@@ -6,7 +6,7 @@ namespace trelon::wizard::xlsx {
 
 namespace {
 
-constexpr std::array<TReportMacro, 15> kMacros = {{
+constexpr std::array<TReportMacro, 16> kMacros = {{
     {"EDate", 1, 0, false},
     {"EFio", 1, 0, false},
     {"EPlace", 1, 0, false},
@@ -22,6 +22,7 @@ constexpr std::array<TReportMacro, 15> kMacros = {{
     {"EObjem", 6, 3, false},
     {"EObjemDelta", 1, 0, false},
     {"EImpDelta", 1, 0, false},
+    {kRunNoteMacro, 1, 0, false, true},
 }};
 
 }  // namespace
@@ -45,7 +46,7 @@ std::string DefinedNameOf(const TReportMacro& macro, int index) {
 std::vector<TRequiredName> RequiredNames(bool withCurrent) {
     std::vector<TRequiredName> names;
     for (const TReportMacro& macro : kMacros) {
-        if (macro.CurrentOnly && !withCurrent) continue;
+        if ((macro.CurrentOnly && !withCurrent) || macro.Optional) continue;
         if (macro.Indexes == 0) names.push_back({DefinedNameOf(macro, 0), macro.Values});
         for (int index = 1; index <= macro.Indexes; ++index)
             names.push_back({DefinedNameOf(macro, index), macro.Values});

@@ -13,12 +13,15 @@ namespace trelon::wizard::xlsx {
 
 struct TReportMacro {
     std::string_view Name;
-    int Values;        // cells written, the arguments without the index
-    int Indexes;       // 0: no index; else the index runs 1..Indexes
-    bool CurrentOnly;  // run only when a current output takes part
+    int Values;             // cells written, the arguments without the index
+    int Indexes;            // 0: no index; else the index runs 1..Indexes
+    bool CurrentOnly;       // run only when a current output takes part
+    bool Optional = false;  // a template may lack it: the report then writes it elsewhere
 };
 
 std::span<const TReportMacro> ReportMacros();
+// The note of an accelerated run: optional, so that a laboratory's older form still works.
+inline constexpr std::string_view kRunNoteMacro = "ERunNote";
 // The macro of that name, or nullptr.
 const TReportMacro* FindReportMacro(std::string_view name);
 // The defined name a macro writes: "<Macro>" or "<Macro>_<index>".

@@ -214,6 +214,10 @@ bool TXlsxWorkbook::CheckNames(bool withCurrent, std::string& error) const {
     return true;
 }
 
+bool TXlsxWorkbook::Defines(std::string_view definedName) const {
+    return data_->FindName(definedName) != nullptr;
+}
+
 bool TXlsxWorkbook::Write(std::string_view definedName, const std::vector<TCellValue>& values,
                           std::string& error) {
     std::vector<TSheetArea> areas;

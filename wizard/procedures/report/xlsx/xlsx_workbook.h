@@ -29,6 +29,8 @@ class TXlsxWorkbook {
     // macro writes; otherwise false with an error that names the first one missing or
     // of the wrong size.
     bool CheckNames(bool withCurrent, std::string& error) const;
+    // Whether the workbook defines the name at all (an optional name may be missing).
+    bool Defines(std::string_view definedName) const;
     // Writes the values into the cells of the defined name, in the name's order (area by
     // area, row by row); false with the reason when the name is missing or spans another
     // number of cells than values.size().
