@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -31,6 +33,7 @@
 #include "operator_timeline.h"
 #include "procedures.h"
 #include "rep_frm.h"
+#include "report_record.h"
 #include "report_steps.h"
 #include "wait_observer.h"
 
@@ -66,6 +69,7 @@ struct TRunFigures {
     std::vector<int> AllAnswers;        // per channel, exchanges waited for in all
     std::vector<int64_t> AllAnswersNs;  // their time
     std::vector<TColumnFigures> Columns;
+    std::vector<std::pair<std::string, bool>> Verdicts;  // each record written, passed
     bool Complete = false;
 };
 std::vector<TRunFigures> g_runs;
@@ -76,6 +80,22 @@ int64_t NowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// Each record in the report folder with its verdict: passed when both of its runs passed.
+std::vector<std::pair<std::string, bool>> VerdictsIn(const QString& folder) {
+    std::vector<std::pair<std::string, bool>> verdicts;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
+        QFile file(dir.filePath(name));
+        QString error;
+        const std::optional<TChannelReport> record =
+            file.open(QIODevice::ReadOnly) ? ReadRecord(file.readAll(), error) : std::nullopt;
+        verdicts.push_back({name.toStdString(), record && record->Flow && record->Volume &&
+                                                    record->Flow->Passed &&
+                                                    record->Volume->Passed});
+    }
+    return verdicts;
 }
 
 // Every wait of the program, as spans of the timeline.
@@ -227,6 +247,7 @@ class OperatorTime : public OperatorVerifies {
                                            c.VolumeError.value_or(NAN), c.DurationS});
                 }
         }
+        run.Verdicts = VerdictsIn(reports_.path());
         run.Complete = true;
         g_runs.push_back(run);
     }
@@ -277,6 +298,8 @@ void PrintRun(size_t number, const TRunFigures& run) {
         std::printf(" %d | %d x %.1f ms |\n", t.Answers, all,
                     all ? double(run.AllAnswersNs[ch]) / all / 1e6 : 0.0);
     }
+    for (const auto& [record, passed] : run.Verdicts)
+        std::printf("Verdict: %s %s\n", record.c_str(), passed ? "Годен" : "Не годен");
     if (run.Columns.empty()) return;
     std::printf(
         "\n| Channel | Column | Accumulation, s | Simulated, m3 | Measured, m3 | Error |\n"
@@ -317,6 +340,11 @@ void PrintSummary() {
         Seconds(Median(totals)).c_str(), Seconds(worstTotal).c_str(),
         Seconds(Median(walls)).c_str(), Seconds(Median(owns), 2).c_str(), 100 * worstShare,
         Seconds(worstOwnShare, 2).c_str());
+    int records = 0, passed = 0;
+    for (const TRunFigures* run : complete)
+        for (const auto& verdict : run->Verdicts) records += 1, passed += verdict.second;
+    std::printf("Verdicts: %d of %d channels \"Годен\", %d \"Не годен\".\n", passed, records,
+                records - passed);
     std::vector<double> errors;
     for (const TRunFigures* run : complete)
         for (const TColumnFigures& c : run->Columns) errors.push_back(c.Error);
