@@ -43,7 +43,9 @@ TEST(SilenceWatch, ASilenceCountsOnlyWhenWatchedToItsEnd) {
         for (bool over = false; !over && wakes < 10; ++wakes) {
             const TClock::time_point woke = watch.Deadline() + c.WokeLate;
             over = watch.Over(woke);
-            if (!over) EXPECT_EQ(watch.Deadline(), woke + 25ms) << c.What;
+            if (!over) {
+                EXPECT_EQ(watch.Deadline(), woke + 25ms) << c.What;
+            }
         }
         EXPECT_EQ(wakes, c.Wakes) << c.What;
     }
