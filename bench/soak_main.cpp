@@ -6,7 +6,6 @@
 //               [--section NAME] [--title TEXT] [--commit TEXT]
 // Exit status 1 when a count falls short, a result is not 0 or the server ended.
 #include <QCoreApplication>
-#include <QProcess>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -22,6 +21,7 @@
 #include "options.h"
 #include "proc_stats.h"
 #include "report.h"
+#include "rig_process.h"
 #include "server_process.h"
 
 using namespace trelon::bench;
@@ -37,47 +37,6 @@ constexpr int kPorts = 2;
 constexpr std::array<int, 8> kPeriods = {200, 300, 500, 700, 1000, 1500, 2000, 3000};
 // A count may fall short of the expected by this share (waits behind the other QIDs).
 constexpr double kShortfall = 0.10;
-
-// The four rig devices: address and a read of two registers each answers.
-struct TDevice {
-    const char* Name;
-    int Address;
-    TReadRequest Read;
-};
-const std::array<TDevice, 4> kDevices = {{
-    {"fz", 1, {false, 0x8006, trelon::dtUnsignedDoubleWord, 1}},   // secondary serial number
-    {"imr", 3, {false, 0x8006, trelon::dtUnsignedDoubleWord, 1}},  // quartz frequency
-    {"ipt", 4, {true, 0xC000, trelon::dtSingle, 1}},               // current of channel 1
-    {"usi", 5, {true, 0x8000, trelon::dtUnsignedDoubleWord, 1}},   // pulses of input 1
-}};
-
-// A rig simulator on its own line; the port it prints.
-class TRig {
-  public:
-    TRig(const QString& binary, const std::filesystem::path& dir, const QString& name) {
-        process_.start(binary, {"--dir", QString::fromStdString(dir.string()), "--name", name,
-                                "--baud", QString::number(kBaud)});
-        QByteArray out;
-        trelon::test::WaitUntil([&] {
-            out += process_.readAllStandardOutput();
-            return process_.state() == QProcess::NotRunning || out.contains('\n');
-        });
-        QList<QByteArray> words = out.left(out.indexOf('\n')).split(' ');
-        if (words.size() < 2)
-            throw std::runtime_error("rigsim printed no port: " + out.toStdString());
-        port_ = words.last().toStdString();
-    }
-    ~TRig() {
-        process_.write("quit\n");
-        if (!process_.waitForFinished(5000)) process_.kill();
-        process_.waitForFinished();
-    }
-    const std::string& Port() const { return port_; }
-
-  private:
-    QProcess process_;
-    std::string port_;
-};
 
 struct TQid {
     int Period;
@@ -112,9 +71,10 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(dir);
         TBenchContext context(bus, dir, server, false);
         const std::string machine = MachineLine(commit);
-        std::vector<std::unique_ptr<TRig>> rigs;
+        std::vector<std::unique_ptr<TRigProcess>> rigs;
         for (int p = 0; p < kPorts; ++p)
-            rigs.push_back(std::make_unique<TRig>(rigsim, dir, QStringLiteral("rig%1").arg(p)));
+            rigs.push_back(
+                std::make_unique<TRigProcess>(rigsim, dir, QStringLiteral("rig%1").arg(p), kBaud));
         TServerProcess srv(bus, dir / "server", ServerIni(std::nullopt), server);
 
         // Client c: port c % 2, device c / 2.
@@ -122,7 +82,7 @@ int main(int argc, char** argv) {
         std::vector<std::map<int, TQid>> qids(8);
         std::map<int, long> results;  // result code: count, all but 0
         for (int c = 0; c < 8; ++c) {
-            const TDevice& device = kDevices[size_t(c / 2)];
+            const TRigDevice& device = kRigDevices[size_t(c / 2)];
             clients.push_back(std::make_unique<TBenchClient>(context.Connect()));
             if (!clients[c]->Open(rigs[size_t(c % kPorts)]->Port(), kBaud, device.Address))
                 throw std::runtime_error("no port");
@@ -136,7 +96,7 @@ int main(int argc, char** argv) {
         for (int c = 0; c < 8; ++c)
             for (int q = 0; q < int(kPeriods.size()); ++q) {
                 qids[size_t(c)][q + 1].Period = kPeriods[size_t(q)];
-                clients[c]->Post(q + 1, kDevices[size_t(c / 2)].Read, kPeriods[size_t(q)]);
+                clients[c]->Post(q + 1, kRigDevices[size_t(c / 2)].Read, kPeriods[size_t(q)]);
             }
         const auto length = std::chrono::milliseconds(long(minutes * 60000));
         const auto end = begin + length;

@@ -4,6 +4,7 @@
 
 #include "core/waiter.h"
 #include "log/logging.h"
+#include "transports/silence_watch.h"
 #include "transports/speed_codes.h"
 
 namespace trelon {
@@ -232,11 +233,15 @@ void TComTransport::InterruptWaits() {
 bool TComTransport::ReceiveAnswer(TBaseTransportTask&, int32_t answerTimeout, int64_t gap) {
     RxLen = 0;
     if (!port_.IsOpen()) return false;
-    auto deadline = TClock::now() + std::chrono::milliseconds(std::max(answerTimeout, 0));
+    TSilenceWatch watch(TClock::now(), std::chrono::milliseconds(answerTimeout),
+                        std::chrono::milliseconds(gap));
     for (;;) {
-        TPortStatus status = port_.WaitInput(deadline);
+        TPortStatus status = port_.WaitInput(watch.Deadline());
         // Silence: no answer before the first byte, the end of the frame after it.
-        if (status == TPortStatus::TimedOut) return RxLen > 0;
+        if (status == TPortStatus::TimedOut) {
+            if (watch.Over(TClock::now())) return RxLen > 0;
+            continue;
+        }
         if (!Check(status)) return false;
         int32_t before = RxLen;
         for (;;) {
@@ -249,8 +254,7 @@ bool TComTransport::ReceiveAnswer(TBaseTransportTask&, int32_t answerTimeout, in
             if (got == 0) break;  // the driver has nothing more: the silence starts now
         }
         // A wake-up that brought nothing keeps the deadline it had.
-        if (RxLen > before)
-            deadline = TClock::now() + std::chrono::milliseconds(std::max<int64_t>(gap, 0));
+        if (RxLen > before) watch.Heard(TClock::now());
     }
 }
 

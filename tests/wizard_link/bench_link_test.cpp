@@ -95,6 +95,8 @@ TEST_F(BenchLink, FirstRunGetsAPortOnTheGivenLine) {
     ASSERT_NE(port, nullptr);
     EXPECT_EQ(port->PortName(), QStringLiteral("/tmp/bench-line"));
     ASSERT_TRUE(WaitUntil([port] { return port->IsOpen(); }));
+    // Its requests are asked again when an answer is spoilt.
+    EXPECT_EQ(port->Server()->Retries(), 3);
     ASSERT_TRUE(w.Search(port));
     for (int kind : {dkImr, dkIpt, dkUsi, dkFlowmeter}) EXPECT_TRUE(w.Sys().Found(kind)) << kind;
     // Not when the settings brought ports.
@@ -147,9 +149,10 @@ TEST_F(BenchLink, AddressSyntaxErrorSendsNothing) {
 TEST_F(BenchLink, LinkSettingsDialogEditsThePortsOptions) {
     TLinkWindow w;
     TPortFrm* port = w.AddPort(QStringLiteral("/tmp/bench-line"), QStringLiteral("3"));
-    // A port the operator adds starts with RS-232, no retries and no inter-byte interval.
+    // A port the operator adds starts with RS-232, three attempts per request and no
+    // inter-byte interval.
     EXPECT_EQ(port->Options().LinkType, 0);
-    EXPECT_EQ(port->Options().Retries, 0);
+    EXPECT_EQ(port->Options().Retries, 3);
     EXPECT_EQ(port->Options().InterByte, 0);
     auto answer = [](const char* retries, bool ok) {
         QTimer::singleShot(0, [retries, ok] {
@@ -165,14 +168,14 @@ TEST_F(BenchLink, LinkSettingsDialogEditsThePortsOptions) {
             Button(dialog, ok ? "btnOk" : "btnCancel")->click();
         });
     };
-    answer("3", true);
+    answer("1", true);
     Button(port, "BtnAdv")->click();
     EXPECT_EQ(port->Options().LinkType, 1);
-    EXPECT_EQ(port->Options().Retries, 3);
+    EXPECT_EQ(port->Options().Retries, 1);
     EXPECT_EQ(port->Options().InterByte, 15);
     answer("9", false);
     Button(port, "BtnAdv")->click();
-    EXPECT_EQ(port->Options().Retries, 3);
+    EXPECT_EQ(port->Options().Retries, 1);
 }
 
 TEST_F(BenchLink, RemovingAPortRenumbersTheOthers) {
@@ -328,7 +331,8 @@ TEST_F(BenchLink, WaitIsBoundedWhenNoAnswerComes) {
     int qid = 0;
     EXPECT_EQ(ReadRegister(port, &page, qid, 99, 1), mbcNoAnswer);
     EXPECT_TRUE(page.Answers.empty());
-    EXPECT_TRUE(w.LogHas(QStringLiteral("Регистр 1: Прибор не отвечает (нет ответа за 3 с)")))
+    // Three attempts of 1 s each and the margin.
+    EXPECT_TRUE(w.LogHas(QStringLiteral("Регистр 1: Прибор не отвечает (нет ответа за 5 с)")))
         << w.Log().join(u'\n').toStdString();
 }
 

@@ -77,6 +77,18 @@ TEST_F(RigLink, SearchFindsTheFourDeviceKinds) {
     EXPECT_TRUE(w.SaveScreenshot(QStringLiteral("link_setup_rig.png")));
 }
 
+TEST_F(RigLink, FirstRunPortAsksAgainForAnAnswerSpoiltOnTheLine) {
+    TLinkWindow w;
+    TPortFrm* port = w.Sys().AddFirstPort(LinePath());  // its options as a first run has them
+    ASSERT_NE(port, nullptr);
+    ASSERT_TRUE(WaitUntil([port] { return port->IsOpen(); }));
+    // The first device's name answer arrives with a wrong checksum.
+    line_->CorruptNextFrame(TDirection::BtoA, 3);
+    ASSERT_TRUE(w.Search(port));
+    EXPECT_EQ(w.GridRowsByAddress(), RigRows(1));
+    EXPECT_EQ(line_->Counters(TDirection::BtoA).CorruptedFrames, 1u);
+}
+
 TEST_F(RigLink, PortsAndDevicesComeBackAfterRemovalAndRestart) {
     const QString ini = dir_.filePath(QStringLiteral("ZRT.ini"));
     {

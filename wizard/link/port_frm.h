@@ -18,10 +18,12 @@ namespace trelon::wizard {
 class TMBComMaster;
 class TPortLink;
 
-// The port's link settings besides the port and the speed.
+// The port's link settings besides the port and the speed. A new port page asks for each
+// request up to three times, so one answer spoilt on the line does not fail a procedure; a
+// saved setting or the settings dialog replaces this.
 struct TLinkOptions {
     int LinkType = 0;  // 0 RS-232, 1 RS-485
-    int Retries = 0;
+    int Retries = 3;
     int InterByte = 0;  // ms
 };
 
