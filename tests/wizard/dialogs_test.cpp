@@ -8,7 +8,9 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -38,6 +40,13 @@ T* Child(QWidget* parent, const char* name) {
 }
 
 TEST(LogPage, AddsSavesAndClears) {
+    // The stamps in the operator's language, as a Russian system writes them.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    struct TRestore {
+        QLocale Locale;
+        ~TRestore() { QLocale::setDefault(Locale); }
+    } restore{before};
     QTemporaryDir dir;
     TLogFrm log;
     QString empty = dir.filePath(QStringLiteral("empty.txt"));
@@ -47,7 +56,10 @@ TEST(LogPage, AddsSavesAndClears) {
     log.AddLog(QStringLiteral("первая"));
     log.AddLog(QStringLiteral("3:Информация о приборе: Ок"));
     ASSERT_EQ(log.Count(), 2);
-    EXPECT_FALSE(log.Stamp(0).isEmpty());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d$)"))
+                    .match(log.Stamp(0))
+                    .hasMatch())
+        << log.Stamp(0).toStdString();
     QString path = dir.filePath(QStringLiteral("log.txt"));
     ASSERT_TRUE(log.SaveToFile(path, nullptr));
     EXPECT_EQ(ReadFile(path), log.Stamp(0) + QStringLiteral("\tпервая\n") + log.Stamp(1) +
