@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 #include "flowmeter_map.h"
 
@@ -25,6 +26,13 @@ bool Touches(const TRequest& request, std::uint16_t address) {
 }
 
 }  // namespace
+
+std::uint32_t TFlowmeter::ComputerClock() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return static_cast<std::uint32_t>(now + local.tm_gmtoff);
+}
 
 TFlowmeter::TFlowmeter(std::uint32_t clockStart)
     : TRigDevice("fz", kMap, "ОДКС-5 v76.05.02.11;"), clockStart_(clockStart) {

@@ -21,6 +21,8 @@ class TFlowmeter : public TRigDevice {
 
     // clockStart: the device clock (seconds since 1970, local time) at model time 0.
     explicit TFlowmeter(std::uint32_t clockStart = 0);
+    // The computer's local time now as the device clock counts it.
+    static std::uint32_t ComputerClock();
 
     // The flow that really passes each channel, m3/h (what the flow simulator makes).
     void SetTrueFlows(const std::array<double, kChannels>& flows) { trueFlows_ = flows; }
