@@ -196,34 +196,31 @@ TEST_F(Parameters, ShowsTheParametersAndSavesAnExistingFolderWithASlash) {
     EXPECT_TRUE(messages_.isEmpty());
 }
 
-TEST_F(Parameters, SaveRefusesAFolderThatDoesNotExist) {
-    for (QString path : {QStringLiteral(""), dir_.filePath(QStringLiteral("missing"))}) {
-        messages_.clear();
-        Fill(path, true);
-        Press("btnSave");
-        QString shown = path.isEmpty() ? path : path + u'/';
-        EXPECT_EQ(Edit(), shown);
-        EXPECT_EQ(messages_, QStringList{QStringLiteral("Указанный путь \"") + shown +
-                                         QStringLiteral("\" не существует.\nУкажите правильный "
-                                                        "каталог в \"настройках\"")});
-        EXPECT_TRUE(dialog_.isVisible());
-        EXPECT_EQ(params_.RepPath, QStringLiteral("/old/"));
-        EXPECT_FALSE(params_.FullLog);
-    }
+TEST_F(Parameters, EitherButtonRefusesAFolderThatDoesNotExist) {
+    const std::pair<const char*, bool> buttons[] = {{"btnSave", true}, {"btnCancel", false}};
+    for (const auto& [button, addsSlash] : buttons)
+        for (QString path : {QStringLiteral(""), dir_.filePath(QStringLiteral("missing"))}) {
+            SCOPED_TRACE(button);
+            messages_.clear();
+            Fill(path, true);
+            Press(button);
+            const QString shown = addsSlash && !path.isEmpty() ? path + u'/' : path;
+            EXPECT_EQ(Edit(), shown);
+            EXPECT_EQ(messages_,
+                      QStringList{QStringLiteral("Указанный путь \"") + shown +
+                                  QStringLiteral("\" не существует.\nУкажите "
+                                                 "правильный каталог в \"настройках\"")});
+            EXPECT_TRUE(dialog_.isVisible());
+            EXPECT_EQ(params_.RepPath, QStringLiteral("/old/"));
+            EXPECT_FALSE(params_.FullLog);
+        }
 }
 
-TEST_F(Parameters, CancelAlwaysClosesAndTakesOverOnlyAnExistingFolder) {
-    Fill(dir_.filePath(QStringLiteral("missing")), true);
-    Press("btnCancel");
-    EXPECT_FALSE(dialog_.isVisible());
-    EXPECT_TRUE(messages_.isEmpty());
-    EXPECT_EQ(params_.RepPath, QStringLiteral("/old/"));
-    EXPECT_FALSE(params_.FullLog);
-
-    dialog_.show();
+TEST_F(Parameters, CancelTakesOverAnExistingFolderAsTyped) {
     Fill(dir_.path(), true);
     Press("btnCancel");
     EXPECT_FALSE(dialog_.isVisible());
+    EXPECT_TRUE(messages_.isEmpty());
     EXPECT_EQ(params_.RepPath, dir_.path());  // as typed: the slash is added by Save only
     EXPECT_TRUE(params_.FullLog);
 }
