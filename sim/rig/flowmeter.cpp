@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 #include "flowmeter_map.h"
 
@@ -25,6 +26,13 @@ bool Touches(const TRequest& request, std::uint16_t address) {
 }
 
 }  // namespace
+
+std::uint32_t TFlowmeter::ComputerClock() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return static_cast<std::uint32_t>(now + local.tm_gmtoff);
+}
 
 TFlowmeter::TFlowmeter(std::uint32_t clockStart)
     : TRigDevice("fz", kMap, "ОДКС-5 v76.05.02.11;"), clockStart_(clockStart) {
@@ -145,7 +153,7 @@ void TFlowmeter::AfterWrite(const TRequest& request, TModelTime now) {
 void TFlowmeter::RequestMode(int requested, TModelTime now) {
     bool change = (requested == 2 && state_ == 0) || (requested == 1 && state_ == 1);
     request_ = change ? requested : 0;
-    bool blocked = requested == 2 && verificationBlocked_;
+    bool blocked = (requested == 2 && verificationBlocked_) || (requested == 1 && workingBlocked_);
     modeDue_ = change && !blocked ? std::optional(now + modeDelay_) : std::nullopt;
 }
 
@@ -164,14 +172,14 @@ void TFlowmeter::Integrate(double seconds) {
 void TFlowmeter::ClearFaults() {
     TRigDevice::ClearFaults();
     failErrors_ = {};
-    verificationBlocked_ = false;
+    verificationBlocked_ = workingBlocked_ = false;
     if (!modeDue_) request_ = 0;  // a request the fault held is forgotten
 }
 
 std::string TFlowmeter::SetFault(const std::string& name, std::span<const std::string> args) {
-    if (name == "no-verification") {
-        if (!args.empty()) return "usage: fault fz no-verification";
-        verificationBlocked_ = true;
+    if (name == "no-verification" || name == "no-working") {
+        if (!args.empty()) return "usage: fault fz " + name;
+        (name == "no-working" ? workingBlocked_ : verificationBlocked_) = true;
         return {};
     }
     if (name != "fail") return TRigDevice::SetFault(name, args);
@@ -187,7 +195,8 @@ std::string TFlowmeter::FaultHelp() const {
     return "  fail CH [PCT]            channel CH measures PCT % off (default 1.5): it fails\n"
            "                           its 0.8 % limits\n"
            "  no-verification          a request for verification mode stays pending: the\n"
-           "                           flowmeter never gets there\n";
+           "                           flowmeter never gets there\n"
+           "  no-working               the same for the working mode\n";
 }
 
 std::vector<std::string> TFlowmeter::ModelFaults() const {
@@ -199,6 +208,7 @@ std::vector<std::string> TFlowmeter::ModelFaults() const {
             faults.push_back(line);
         }
     if (verificationBlocked_) faults.push_back("no-verification");
+    if (workingBlocked_) faults.push_back("no-working");
     return faults;
 }
 

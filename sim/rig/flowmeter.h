@@ -21,6 +21,8 @@ class TFlowmeter : public TRigDevice {
 
     // clockStart: the device clock (seconds since 1970, local time) at model time 0.
     explicit TFlowmeter(std::uint32_t clockStart = 0);
+    // The computer's local time now as the device clock counts it.
+    static std::uint32_t ComputerClock();
 
     // The flow that really passes each channel, m3/h (what the flow simulator makes).
     void SetTrueFlows(const std::array<double, kChannels>& flows) { trueFlows_ = flows; }
@@ -52,7 +54,8 @@ class TFlowmeter : public TRigDevice {
     std::string ParameterHelp() const override;
     std::string Describe() const override;
     // "fail CH [PCT]": an extra error that makes a channel fail its limits;
-    // "no-verification": a request for verification mode stays pending for ever.
+    // "no-verification": a request for verification mode stays pending for ever;
+    // "no-working": the same for the working mode.
     std::string SetFault(const std::string& name, std::span<const std::string> args) override;
     std::string FaultHelp() const override;
     std::vector<std::string> ModelFaults() const override;
@@ -78,7 +81,7 @@ class TFlowmeter : public TRigDevice {
     int state_ = 0;    // 0 working, 1 verification
     int request_ = 0;  // 0 none, 1 to working, 2 to verification
     std::optional<TModelTime> modeDue_;
-    bool verificationBlocked_ = false;
+    bool verificationBlocked_ = false, workingBlocked_ = false;
     double clockStart_ = 0;  // device clock at model time 0
 };
 

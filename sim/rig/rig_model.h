@@ -19,8 +19,9 @@ namespace trelon::rig {
 
 class TRig {
   public:
-    // clockStart: the flowmeter's clock at model time 0 (seconds since 1970, local time).
-    explicit TRig(std::uint32_t clockStart = 0);
+    // clockStart: the flowmeter's clock at model time 0 (seconds since 1970, local time);
+    // the computer's time unless a fixed start is given.
+    explicit TRig(std::uint32_t clockStart = TFlowmeter::ComputerClock());
 
     TFlowmeter& Flowmeter() { return flowmeter_; }
     TFlowSimulator& Simulator() { return simulator_; }

@@ -5,7 +5,6 @@
 #include <getopt.h>
 
 #include <cstdio>
-#include <ctime>
 #include <exception>
 #include <fstream>
 #include <optional>
@@ -137,18 +136,10 @@ void Print(const std::string& text) {
     std::fflush(stdout);
 }
 
-// Seconds since 1970 of the local time now: how the flowmeter's clock counts.
-std::uint32_t LocalSeconds() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return static_cast<std::uint32_t>(now + local.tm_gmtoff);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    TRig rig(LocalSeconds());
+    TRig rig;  // the flowmeter's clock starts at the computer's time
     TStartup startup;
     if (auto status = ParseOptions(argc, argv, rig, startup)) {
         if (*status != 0) std::fputs("rigsim: bad arguments; see rigsim --help\n", stderr);

@@ -11,6 +11,7 @@
 #include "imr_simulation_math.h"
 #include "meters_map.h"
 #include "rig_bench.h"
+#include "rig_model.h"
 
 namespace trelon::rig::test {
 namespace {
@@ -245,6 +246,16 @@ TEST_F(RigModel, TheClockRunsOnFromTheTimeWritten) {
     ASSERT_EQ(bench_.WriteU32(kFz, fz::kClock, 1'700'000'000), 0);
     bench_.Pass(10.5);
     EXPECT_EQ(bench_.ReadU32(kFz, kReadHolding, fz::kClock), 1'700'000'010u);
+}
+
+TEST(RigModelClock, TheFlowmetersClockStartsAtTheComputersTime) {
+    const std::uint32_t before = TFlowmeter::ComputerClock();
+    TRig rig;
+    const std::uint32_t after = TFlowmeter::ComputerClock();
+    rig.Flowmeter().Publish(0);
+    const std::uint32_t clock = rig.Flowmeter().Bank().U32(TArea::Holding, fz::kClock);
+    EXPECT_GE(clock, before);
+    EXPECT_LE(clock, after);
 }
 
 }  // namespace

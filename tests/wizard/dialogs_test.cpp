@@ -8,7 +8,9 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -38,6 +40,13 @@ T* Child(QWidget* parent, const char* name) {
 }
 
 TEST(LogPage, AddsSavesAndClears) {
+    // The stamps in the operator's language, as a Russian system writes them.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    struct TRestore {
+        QLocale Locale;
+        ~TRestore() { QLocale::setDefault(Locale); }
+    } restore{before};
     QTemporaryDir dir;
     TLogFrm log;
     QString empty = dir.filePath(QStringLiteral("empty.txt"));
@@ -47,7 +56,10 @@ TEST(LogPage, AddsSavesAndClears) {
     log.AddLog(QStringLiteral("первая"));
     log.AddLog(QStringLiteral("3:Информация о приборе: Ок"));
     ASSERT_EQ(log.Count(), 2);
-    EXPECT_FALSE(log.Stamp(0).isEmpty());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d$)"))
+                    .match(log.Stamp(0))
+                    .hasMatch())
+        << log.Stamp(0).toStdString();
     QString path = dir.filePath(QStringLiteral("log.txt"));
     ASSERT_TRUE(log.SaveToFile(path, nullptr));
     EXPECT_EQ(ReadFile(path), log.Stamp(0) + QStringLiteral("\tпервая\n") + log.Stamp(1) +
@@ -184,34 +196,31 @@ TEST_F(Parameters, ShowsTheParametersAndSavesAnExistingFolderWithASlash) {
     EXPECT_TRUE(messages_.isEmpty());
 }
 
-TEST_F(Parameters, SaveRefusesAFolderThatDoesNotExist) {
-    for (QString path : {QStringLiteral(""), dir_.filePath(QStringLiteral("missing"))}) {
-        messages_.clear();
-        Fill(path, true);
-        Press("btnSave");
-        QString shown = path.isEmpty() ? path : path + u'/';
-        EXPECT_EQ(Edit(), shown);
-        EXPECT_EQ(messages_, QStringList{QStringLiteral("Указанный путь \"") + shown +
-                                         QStringLiteral("\" не существует.\nУкажите правильный "
-                                                        "каталог в \"настройках\"")});
-        EXPECT_TRUE(dialog_.isVisible());
-        EXPECT_EQ(params_.RepPath, QStringLiteral("/old/"));
-        EXPECT_FALSE(params_.FullLog);
-    }
+TEST_F(Parameters, EitherButtonRefusesAFolderThatDoesNotExist) {
+    const std::pair<const char*, bool> buttons[] = {{"btnSave", true}, {"btnCancel", false}};
+    for (const auto& [button, addsSlash] : buttons)
+        for (QString path : {QStringLiteral(""), dir_.filePath(QStringLiteral("missing"))}) {
+            SCOPED_TRACE(button);
+            messages_.clear();
+            Fill(path, true);
+            Press(button);
+            const QString shown = addsSlash && !path.isEmpty() ? path + u'/' : path;
+            EXPECT_EQ(Edit(), shown);
+            EXPECT_EQ(messages_,
+                      QStringList{QStringLiteral("Указанный путь \"") + shown +
+                                  QStringLiteral("\" не существует.\nУкажите "
+                                                 "правильный каталог в \"настройках\"")});
+            EXPECT_TRUE(dialog_.isVisible());
+            EXPECT_EQ(params_.RepPath, QStringLiteral("/old/"));
+            EXPECT_FALSE(params_.FullLog);
+        }
 }
 
-TEST_F(Parameters, CancelAlwaysClosesAndTakesOverOnlyAnExistingFolder) {
-    Fill(dir_.filePath(QStringLiteral("missing")), true);
-    Press("btnCancel");
-    EXPECT_FALSE(dialog_.isVisible());
-    EXPECT_TRUE(messages_.isEmpty());
-    EXPECT_EQ(params_.RepPath, QStringLiteral("/old/"));
-    EXPECT_FALSE(params_.FullLog);
-
-    dialog_.show();
+TEST_F(Parameters, CancelTakesOverAnExistingFolderAsTyped) {
     Fill(dir_.path(), true);
     Press("btnCancel");
     EXPECT_FALSE(dialog_.isVisible());
+    EXPECT_TRUE(messages_.isEmpty());
     EXPECT_EQ(params_.RepPath, dir_.path());  // as typed: the slash is added by Save only
     EXPECT_TRUE(params_.FullLog);
 }

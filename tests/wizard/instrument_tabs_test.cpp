@@ -1,7 +1,8 @@
 // The current meter and pulse counter pages over the rig's meters, as they behave alike: the
 // one meter bound on entering, its removal (the selector emptied, the group disabled, the
 // periodic reading freed, the page not ready), and the settings with a stored channel out
-// of range. And the link setup page, which waits for the three instrument tabs.
+// of range. And the link setup page, which waits for the three instrument pages: each takes
+// its device on entering, or at once when a search finds it.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -136,6 +137,30 @@ TEST(InstrumentTabs, TheLinkSetupPageWaitsForTheThreeInstrumentPages) {
     }
     w.Sys().ClearDevices();
     EXPECT_FALSE(w.Form().NextEnabled());
+}
+
+// A search's answers hand each device to the page of its kind at once: Next without the tabs
+// opened. A second current meter found is listed beside the one chosen, which stays.
+TEST(InstrumentTabs, ASearchHandsEachDeviceToItsPageAtOnce) {
+    const QString find = QStringLiteral(
+        "Для дальнейшей работы найдите все устройства\nИМР, УСИ, ИПТ и поверяемый расходомер");
+    TRigPagesWindow w;
+    w.Form().ShowPage(&w.Sys());
+    w.AddFlowmeter();
+    EXPECT_EQ(w.Form().Hint(), find);
+    for (int kind : {dkImr, dkIpt, dkUsi}) w.AddRigDevice(kind, 0, true);
+    EXPECT_TRUE(w.Form().NextEnabled());
+    EXPECT_EQ(w.Form().Hint(), QStringLiteral("Нажмите кнопку \"следующий\""));
+
+    w.AddRigDevice(dkIpt, 9, true);
+    auto* ipt = Child<QComboBox>(w.Ipt(), "cbxIpt");
+    EXPECT_EQ(ipt->count(), 2);
+    EXPECT_EQ(ipt->currentText(), QStringLiteral("ЗРТ-ИПТ 4"));
+    EXPECT_TRUE(w.Form().NextEnabled());
+
+    w.Sys().ClearDevices();
+    EXPECT_FALSE(w.Form().NextEnabled());
+    EXPECT_EQ(w.Form().Hint(), find);
 }
 
 }  // namespace

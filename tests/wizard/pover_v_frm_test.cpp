@@ -1,7 +1,8 @@
 // The volume verification page over the rig: entering it runs the verification and shows
 // the columns, their verdict colours (read from the table model, not from a view), the
 // volumes, the pulse counter's counts and the chart of the flow; a run disables what sends
-// requests and "стоп" ends it; the settings go through the dialog and the settings file.
+// requests and "стоп" ends it; the settings go through the dialog, which names a value it
+// refuses, and the settings file.
 #include <gtest/gtest.h>
 
 #include <QGroupBox>
@@ -139,10 +140,34 @@ TEST_F(PoverVFrmOnRig, TheSettingsGoThroughTheDialogAndTheSettingsFile) {
     TSetupPoverVForm& dialog = Page().SetupForm();
     dialog.SetSettings(Page().Run().Settings());
     EXPECT_EQ(Child<QLineEdit>(dialog, "EdtRashod")->text(), QStringLiteral("250"));
+    // "Принять" tells which field it refuses and stays.
+    struct TRefused {
+        const char* Field;
+        const char* Text;
+        const char* Message;
+    };
+    const TRefused refused[] = {
+        {"EdtObjem", "abc", "Накапливаемый объем, м3: \"abc\" не подходит.\rНужно число больше 0."},
+        {"EdtRashod", "0", "Расход, м3/ч: \"0\" не подходит.\rНужно число больше 0."},
+        {"EdtCountStepSZ", "12.5",
+         "Время выхода на режим, с: \"12.5\" не подходит.\rНужно целое число секунд от 0 до "
+         "86400."},
+    };
+    for (const TRefused& r : refused) {
+        dialog.SetSettings(Page().Run().Settings());
+        Child<QLineEdit>(dialog, r.Field)->setText(QString::fromUtf8(r.Text));
+        dialog.setResult(QDialog::Rejected);
+        dialog.accept();
+        EXPECT_EQ(dialog.result(), QDialog::Rejected) << r.Field;
+        ASSERT_FALSE(Dialogs.Messages.isEmpty());
+        EXPECT_EQ(Dialogs.Messages.last(), QString::fromUtf8(r.Message));
+        EXPECT_FALSE(dialog.Settings());
+    }
+    dialog.SetSettings(Page().Run().Settings());
     Child<QLineEdit>(dialog, "EdtObjem")->setText(QStringLiteral("2,5"));
-    Child<QLineEdit>(dialog, "EdtCountStepSZ")->setText(QStringLiteral("12.5"));
-    EXPECT_FALSE(dialog.Settings());  // the time is a whole number of seconds
     Child<QLineEdit>(dialog, "EdtCountStepSZ")->setText(QStringLiteral("12"));
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
     ASSERT_TRUE(dialog.Settings());
     Page().Run().Settings() = *dialog.Settings();
 

@@ -68,7 +68,7 @@ void TRigPagesWindow::AddFlowmeter(int address) {
     Sys().AddDevice(address, QStringLiteral("ОДКС-5 v76.05.02.11;"), nullptr, &port_);
 }
 
-void TRigPagesWindow::AddRigDevice(int kind, int address) {
+void TRigPagesWindow::AddRigDevice(int kind, int address, bool bySearch) {
     struct TFound {
         int Kind, Address;
         const char* Answer;
@@ -78,10 +78,15 @@ void TRigPagesWindow::AddRigDevice(int kind, int address) {
         {dkIpt, kCurrentMeterAddress, "ЗРТ-ИПТ 64.10.00.03-1"},
         {dkUsi, kPulseCounterAddress, "ЗРТ-УСИ 64.09.02.01-1"},
     };
-    for (const TFound& found : kFound)
-        if (found.Kind == kind)
-            Sys().AddDevice(address ? address : found.Address, QString::fromUtf8(found.Answer),
-                            nullptr, &port_);
+    for (const TFound& found : kFound) {
+        if (found.Kind != kind) continue;
+        const int at = address ? address : found.Address;
+        const QString answer = QString::fromUtf8(found.Answer);
+        if (bySearch)
+            Sys().AddFoundDevice(at, answer, nullptr, &port_);
+        else
+            Sys().AddDevice(at, answer, nullptr, &port_);
+    }
 }
 
 void TRigPagesWindow::ShowTab(TBaseFrame& page) {

@@ -48,8 +48,9 @@ class TRigPagesWindow : public TFlowmeterRig {
     // The rig's flowmeter in the device table, found on no port page.
     void AddFlowmeter(int address = kFlowmeterAddress);
     // A device of the kind (flow simulator, current meter, pulse counter) in the device
-    // table as it answers a search: the rig's own, or one at another address.
-    void AddRigDevice(int kind, int address = 0);
+    // table as it answers a search: the rig's own, or one at another address. bySearch: the
+    // page of its kind is told, as the search's answer tells it.
+    void AddRigDevice(int kind, int address = 0, bool bySearch = false);
     // The instrument page's tab shown, which enters the page.
     void ShowTab(TBaseFrame& page);
     // The flowmeter page entered: with one flowmeter in the table it is bound to it.

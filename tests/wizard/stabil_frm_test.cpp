@@ -1,7 +1,7 @@
 // The flow-rate verification page: its results model's texts and colours without a view,
 // the settings dialog refusing points out of order, and the page over the rig running a
 // whole verification on entering (buttons that send requests disabled meanwhile), with a
-// screenshot after it.
+// screenshot after it and its chart's legend readable.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -181,6 +181,15 @@ TEST_F(StabilFrmOnRig, EnteringRunsTheVerificationAndShowsItsResults) {
     EXPECT_FALSE(chart->FlowPoints().isEmpty());
     chart->Refresh();
     EXPECT_TRUE(SaveScreenshot(Form(), QStringLiteral("stabil_frm.png")));
+    // Every entry of the chart's legend whole at the window's size.
+    int shown = 0;
+    for (const QLabel* name : chart->findChildren<QLabel*>(QStringLiteral("legendEntry"))) {
+        if (!name->isVisible()) continue;
+        ++shown;
+        EXPECT_GE(name->width(), name->fontMetrics().horizontalAdvance(name->text()))
+            << name->text().toStdString();
+    }
+    EXPECT_GE(shown, 4);
 
     // The settings go into the page's section.
     TIniFile ini;

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "flowmeter_rig.h"
+#include "local_dates.h"
 #include "rig_identity.h"
 
 namespace trelon::wizard::test {

@@ -5,7 +5,7 @@
 
 #include "answer_values.h"
 #include "fz_rules.h"
-#include "operator_log.h"
+#include "local_dates.h"
 
 namespace trelon::wizard::fz {
 namespace {

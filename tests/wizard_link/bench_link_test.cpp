@@ -76,11 +76,12 @@ TEST_F(BenchLink, SearchFindsTheDevicesOfEachKind) {
     EXPECT_TRUE(w.Sys().IsReady());
     EXPECT_TRUE(w.SaveScreenshot(QStringLiteral("link_setup_after_search.png")));
 
-    // Next also needs the three instrument pages to have chosen their devices.
+    // Next also needs the three instrument pages to have chosen their devices, which the
+    // search handed them.
+    EXPECT_TRUE(w.Form().NextEnabled());
+    w.Sys().SetIptPageReady(false);
     EXPECT_FALSE(w.Form().NextEnabled());
-    w.Sys().SetImrPageReady(true);
     w.Sys().SetIptPageReady(true);
-    w.Sys().SetUsiPageReady(true);
     EXPECT_TRUE(w.Form().NextEnabled());
     // Another page is current: the link setup page keeps its state for its own Enter.
     w.Form().ShowPage(w.Form().Page(TPageId::SetupFrm));

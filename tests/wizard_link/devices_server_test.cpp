@@ -44,9 +44,9 @@ TEST_F(RigDevicesOnServer, TheFlowmeterTellsItsIdentityAndClock) {
     const double after = RigNow();
     const TFlowmeterValues& v = fz_.Values();
     ExpectRigFlowmeterIdentity(v);
-    // The rig's clock started at 0 and counts the seconds of its time.
-    EXPECT_GE(v.DeviceClock, quint32(std::floor(before)));
-    EXPECT_LE(v.DeviceClock, quint32(std::floor(after)));
+    // The rig's clock started at the computer's time and counts the seconds of its time.
+    EXPECT_GE(v.DeviceClock, clockStart_ + quint32(std::floor(before)));
+    EXPECT_LE(v.DeviceClock, clockStart_ + quint32(std::floor(after)));
     EXPECT_EQ(clockTexts, QStringList{fz::DeviceClockText(v.DeviceClock)});
 
     // A serial number of both words goes there and back.

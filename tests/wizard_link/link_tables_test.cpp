@@ -1,13 +1,17 @@
 // The link's pure rules as tables: search addresses, identification by the version in the
-// name answer, values written to devices, result texts, port names, QIDs.
+// name answer, values written to devices, result texts, port names, QIDs, dates as the
+// operator's locale writes them.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <cmath>
 
 #include "address_parser.h"
 #include "device_kind.h"
 #include "link_codes.h"
+#include "local_dates.h"
 #include "new_variant.h"
 #include "port_names.h"
 #include "query_table.h"
@@ -50,6 +54,28 @@ TEST(AddressParser, Cases) {
         EXPECT_EQ(list.Ok, c.Ok) << c.Text;
         EXPECT_EQ(list.Addresses, c.Addresses) << c.Text;
     }
+}
+
+TEST(LocalDates, FollowTheLocaleWithSeconds) {
+    struct TCase {
+        QLocale Locale;
+        const char* Date;
+        const char* DateTime;
+    };
+    const TCase cases[] = {
+        {QLocale(QLocale::Russian, QLocale::Russia), "13.12.2026", "13.12.2026 23:43:09"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "12/13/26", "12/13/26 11:43:09 PM"},
+        {QLocale(QLocale::Finnish, QLocale::Finland), "13.12.2026", "13.12.2026 23.43.09"},
+        {QLocale::c(), "13.12.2026", "13.12.2026 23:43:09"},  // no language: the program's
+    };
+    const QLocale before;
+    const QDateTime time(QDate(2026, 12, 13), QTime(23, 43, 9));
+    for (const TCase& c : cases) {
+        QLocale::setDefault(c.Locale);
+        EXPECT_EQ(SystemDateText(time.date()), QString::fromUtf8(c.Date)) << c.DateTime;
+        EXPECT_EQ(SystemDateTimeText(time), QString::fromUtf8(c.DateTime));
+    }
+    QLocale::setDefault(before);
 }
 
 TEST(DeviceKind, IdentifiedByTheLastVersionPattern) {

@@ -109,7 +109,8 @@ void OperatorVerifies::FindRig() {
     ASSERT_TRUE(port->Server()->SetRetries(trelon::test::kTolerantRetries));
     ASSERT_TRUE(window_->Search(port));
     ASSERT_EQ(window_->Sys().Devices().Count(), 4);
-    // Each instrument tab takes the device found for it when the operator opens it.
+    // The search handed each device to its page: Next at once; the tabs only show them.
+    ASSERT_TRUE(form.NextEnabled());
     auto* tabs = Control<QTabWidget>(form, "PgC");
     for (const char* tab : {"tsImr", "tsIpt", "tsUsi"}) {
         tabs->setCurrentWidget(Control<QWidget>(form, tab));

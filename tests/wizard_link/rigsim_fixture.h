@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,7 +43,9 @@ class RigSimulatorServer : public ::testing::Test {
     void Command(const std::string& line) { ASSERT_FALSE(sim_->Command(line).Error) << line; }
 
     QTemporaryDir dir_;
-    rig::TRig rig_{0};
+    // The flowmeter's clock starts at the computer's time, as rigsim's does.
+    const std::uint32_t clockStart_ = rig::TFlowmeter::ComputerClock();
+    rig::TRig rig_{clockStart_};
     std::unique_ptr<rig::TRigSim> sim_;
     std::unique_ptr<TServerRun> server_;
 

@@ -1,6 +1,6 @@
 // The link setup page against the rig simulator through the real server: a first-run port
-// page on the rig's line finds the rig's four devices with the default addresses, and a
-// device that stops answering leaves its log line.
+// page on the rig's line finds the rig's four devices with the default addresses, which makes
+// Next possible at once, and a device that stops answering leaves its log line.
 #include <gtest/gtest.h>
 
 #include "device_kind.h"
@@ -33,6 +33,9 @@ TEST_F(RigSimulatorLink, TheDefaultSearchFindsTheRig) {
                            QStringLiteral("4|ЗРТ-ИПТ v64.10.01.05|ЗРТ-ИПТ 4|1"),
                            QStringLiteral("5|ЗРТ-УСИ v64.09.02.01|ЗРТ-УСИ 5|1")}));
     EXPECT_TRUE(w.Sys().IsReady());
+    // Each device found is taken by its page at once: Next without opening a tab.
+    EXPECT_TRUE(w.Form().NextEnabled());
+    EXPECT_EQ(w.Form().Hint(), QStringLiteral("Нажмите кнопку \"следующий\""));
     EXPECT_TRUE(w.SaveScreenshot(QStringLiteral("link_setup_rig_simulator.png")));
 
     // The pulse counter falls silent: the next search leaves it out and logs it.
@@ -40,6 +43,7 @@ TEST_F(RigSimulatorLink, TheDefaultSearchFindsTheRig) {
     ASSERT_TRUE(w.Search(port));
     EXPECT_EQ(w.Sys().Devices().Count(), 3);
     EXPECT_FALSE(w.Sys().Found(dkUsi));
+    EXPECT_FALSE(w.Form().NextEnabled());
     EXPECT_TRUE(w.LogHas(QStringLiteral("5:Информация о приборе: Прибор не отвечает")));
 }
 

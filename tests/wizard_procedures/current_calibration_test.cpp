@@ -2,8 +2,8 @@
 // calibrated and its four measured currents written and read back; a slot whose DAC errs
 // too much, a meter that gives no reading, a refused write and a stop in the middle of a
 // point end the calibration, the slot's calibration always stopped, nothing (or, for the
-// refused write, nothing after it) written; a flowmeter without a current slot is done at
-// once.
+// refused write, nothing after it) written; a flowmeter kept out of the working mode is not
+// calibrated and the log says why; a flowmeter without a current slot is done at once.
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -153,6 +153,26 @@ TEST_F(CurrentCalibrationOnRig, AMeterThatGivesNoReadingFailsTheCalibration) {
     ExpectNothingWritten(before);
     EXPECT_TRUE(Logged(QStringLiteral("Не удалось считать ток ИПТ в точке 0 мА")));
     EXPECT_FALSE(records_.Calibrations[0]);
+}
+
+// A flowmeter that does not come back to the working mode is not calibrated, and the log
+// says why.
+TEST_F(CurrentCalibrationOnRig, AFlowmeterThatStaysOutOfTheWorkingModeIsNotCalibrated) {
+    ASSERT_TRUE(fz_.WriteMode(true));
+    ASSERT_TRUE(fz_.WaitForMode(true));
+    Command("fault fz no-working");
+    ASSERT_TRUE(run_.ReadSlotInfo());
+    const std::vector<double> before = CalibCurrents(0);
+    EXPECT_FALSE(run_.RunAuto());
+    const QString ended = QStringLiteral("... досрочное завершение ожидания перевода...");
+    const QString refused =
+        QStringLiteral("Калибровать токовые слоты можно только в рабочем режиме");
+    ASSERT_TRUE(Logged(ended));
+    ASSERT_TRUE(Logged(refused));
+    EXPECT_LT(log_.Lines.indexOf(ended), log_.Lines.indexOf(refused));
+    EXPECT_EQ(CalibCurrents(0), before);
+    EXPECT_FALSE(run_.IsDone());
+    EXPECT_EQ(hint_, QStringLiteral("ошибка калибровки. Смотрите \"лог\""));
 }
 
 // The writes are awaited: a refused one fails the calibration, says so and stops the rest.

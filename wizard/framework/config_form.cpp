@@ -72,7 +72,7 @@ void TConfigForm::done(int result) {
     if (!text.isEmpty() && QFileInfo(text).isDir()) {
         params_.FullLog = fullLog_->isChecked();
         params_.RepPath = text;
-    } else if (result == QDialog::Accepted) {
+    } else {
         ShowMessage(this, QStringLiteral("Указанный путь \"") + text +
                               QStringLiteral("\" не существует.\nУкажите правильный каталог в "
                                              "\"настройках\""));

@@ -18,9 +18,9 @@ class TConfigForm : public QDialog {
 
     // "Сохранить": adds the trailing '/' to a non-empty path, then closes.
     void Save();
-    // Every close: an existing folder takes over the check box and the path. "Сохранить"
-    // with a folder that does not exist shows a message and keeps the dialog open;
-    // "Отмена" always closes, leaving the parameters as they were.
+    // Every close ("Сохранить", "Отмена" or Esc): an existing folder takes over the check
+    // box and the path; a folder that does not exist shows a message and keeps the dialog
+    // open, the parameters as they were.
     void done(int result) override;
 
   protected:

@@ -12,9 +12,9 @@
 #include <algorithm>
 
 #include "controls.h"
+#include "local_dates.h"
 #include "main_form.h"
 #include "message_box.h"
-#include "operator_log.h"
 
 namespace trelon::wizard {
 

@@ -1,6 +1,7 @@
 #include "device_selector.h"
 
 #include <QComboBox>
+#include <algorithm>
 
 #include "device.h"
 #include "device_kind.h"
@@ -23,10 +24,17 @@ TDeviceSelector::TDeviceSelector(TBaseFrame& page, QComboBox& box, int kind, TDe
     : QObject(&page), page_(page), box_(box), kind_(kind), device_(device) {
     // Only the operator's choice runs the change: a choice set by loading does not bind.
     connect(&box_, &QComboBox::activated, this, &TDeviceSelector::Choose);
+    Listen();
 }
 
-void TDeviceSelector::Refill() {
-    if (page_.IsPrepared()) return;
+// The link setup page is made before the instrument pages; every page's settings are
+// loaded (and refill) once all exist, which covers another order.
+void TDeviceSelector::Listen() {
+    if (TSysFrm* sys = LinkSetupPage())
+        connect(sys, &TSysFrm::DeviceFound, this, &TDeviceSelector::Found, Qt::UniqueConnection);
+}
+
+void TDeviceSelector::Relist() {
     box_.clear();
     entries_.clear();
     if (TSysFrm* sys = LinkSetupPage())
@@ -35,6 +43,12 @@ void TDeviceSelector::Refill() {
             box_.addItem(entry->TypeName);
         }
     box_.setCurrentIndex(-1);
+}
+
+void TDeviceSelector::Refill() {
+    Listen();
+    if (page_.IsPrepared()) return;
+    Relist();
     if (entries_.size() == 1) {
         box_.setCurrentIndex(0);
         Choose();
@@ -54,6 +68,25 @@ void TDeviceSelector::Choose() {
     if (TSysFrm* sys = LinkSetupPage()) sys->BindPage(&page_, bound_, kind_, index);
     bound_ = index;
     emit Changed();
+}
+
+void TDeviceSelector::Found(int kind) {
+    if (kind != kind_) return;
+    if (device_.Link()) {
+        Relist();
+        const auto same = [this](const TDevInfo& e) {
+            return e.Link == device_.Link() && e.Address == device_.Address();
+        };
+        const auto kept = std::find_if(entries_.begin(), entries_.end(), same);
+        if (kept != entries_.end()) {
+            bound_ = int(kept - entries_.begin());
+            box_.setCurrentIndex(bound_);
+            page_.SetPrepared(true);
+            return;
+        }
+    }
+    page_.SetPrepared(false);
+    Refill();
 }
 
 void TDeviceSelector::DeviceRemoved() {

@@ -29,6 +29,10 @@ class TDeviceSelector : public QObject {
     // Unless the page is prepared: lists the devices of the kind anew; exactly one is chosen
     // at once. The page is prepared when at least one was found.
     void Refill();
+    // A search found a device of this kind. A page without its device lists the devices
+    // anew as on entering, so the only one of the kind is chosen at once; a page with its
+    // device lists the newcomer too and keeps its choice.
+    void Found(int kind);
     // The page's device left the table: unbound, the list emptied, the page not prepared.
     void DeviceRemoved();
     // The index of the choice in the page's section (-1 for none). Loading refills the list
@@ -49,6 +53,10 @@ class TDeviceSelector : public QObject {
 
   private:
     void Choose();
+    // Lists the devices of the kind from the table as they are now; none chosen.
+    void Relist();
+    // Listens to the link setup page's searches once it exists.
+    void Listen();
 
     TBaseFrame& page_;
     QComboBox& box_;

@@ -84,7 +84,7 @@ TPortFrm* TSysFrm::AddPort() {
     connect(port, &TPortFrm::SearchStarting, this, &TSysFrm::RemoveDevicesOfPort);
     connect(port, &TPortFrm::DeviceAnswered, this,
             [this](TPortFrm* p, int address, const QString& answer) {
-                AddDevice(address, answer, p, p->Link());
+                AddFoundDevice(address, answer, p, p->Link());
             });
     connect(port, &TPortFrm::ConnectionChanged, this,
             [this](TPortFrm* p, bool connected) { LinkChanged(p->Link(), connected); });
@@ -134,6 +134,11 @@ void TSysFrm::AddDevice(int address, const QString& answer, TPortFrm* port, TPor
     RefreshDevices();
 }
 
+void TSysFrm::AddFoundDevice(int address, const QString& answer, TPortFrm* port, TPortLink* link) {
+    AddDevice(address, answer, port, link);
+    emit DeviceFound(devices_.Entries().back().Kind);
+}
+
 void TSysFrm::ForgetDevices(std::vector<TDevInfo> removed) {
     for (TDevInfo& entry : removed)
         for (const QPointer<TBaseFrame>& page : entry.BoundPages)
@@ -175,8 +180,17 @@ void TSysFrm::UpdateNext() {
     // Next belongs to the current page: elsewhere the state waits for this page's Enter.
     TMainForm* form = MainForm();
     if (!form || form->CurrentPage() != this) return;
-    form->SetNextEnabled(allPortsOpen_ && found_[dkImr] && found_[dkIpt] && found_[dkUsi] &&
-                         found_[dkFlowmeter] && imrReady_ && iptReady_ && usiReady_);
+    const bool ready = allPortsOpen_ && found_[dkImr] && found_[dkIpt] && found_[dkUsi] &&
+                       found_[dkFlowmeter] && imrReady_ && iptReady_ && usiReady_;
+    form->SetNextEnabled(ready);
+    ShowHint(ready);
+}
+
+void TSysFrm::ShowHint(bool ready) {
+    if (TMainForm* form = MainForm())
+        form->SetHint(ready ? QStringLiteral("Нажмите кнопку \"следующий\"")
+                            : QStringLiteral("Для дальнейшей работы найдите все устройства\n"
+                                             "ИМР, УСИ, ИПТ и поверяемый расходомер"));
 }
 
 bool TSysFrm::BindPage(TBaseFrame* page, int, int kind, int newOrdinal) {
@@ -206,9 +220,9 @@ void TSysFrm::Enter(QWidget* container) {
     TBaseFrame::Enter(container);
     if (TMainForm* form = MainForm()) {
         form->SetPrevEnabled(false);
-        form->SetHint(QStringLiteral(
-            "Для дальнейшей работы найдите все устройства\nИМР, УСИ, ИПТ и поверяемый расходомер"));
-        form->SetNextEnabled(IsReady());
+        const bool ready = IsReady();
+        form->SetNextEnabled(ready);
+        ShowHint(ready);
     }
 }
 

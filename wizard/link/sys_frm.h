@@ -38,6 +38,9 @@ class TSysFrm : public TBaseFrame {
     TPortFrm* AddFirstPort(const QString& path);
 
     void AddDevice(int address, const QString& answer, TPortFrm* port, TPortLink* link);
+    // A search answer: the device is added and the pages choosing its kind are told
+    // (DeviceFound), so that they take it without being entered first.
+    void AddFoundDevice(int address, const QString& answer, TPortFrm* port, TPortLink* link);
     void RemoveDevicesOfPort(TPortFrm* port);
     // Empties the device table; pages bound to its entries are told, as on any removal.
     void ClearDevices();
@@ -63,6 +66,10 @@ class TSysFrm : public TBaseFrame {
     bool RunAuto() override { return false; }
     void DeviceRemoved(QObject*) override {}
 
+  signals:
+    // A search answer added a device of the kind to the table.
+    void DeviceFound(int kind);
+
   protected:
     bool event(QEvent* event) override;
 
@@ -72,6 +79,8 @@ class TSysFrm : public TBaseFrame {
     void ForgetDevices(std::vector<TDevInfo> removed);
     void FillGrid();
     void UpdateNext();
+    // The hint of the page: what is missing, or the next step once Next is possible.
+    void ShowHint(bool ready);
 
     std::vector<TPortFrm*> ports_;
     TDeviceTable devices_;

@@ -49,7 +49,8 @@ QString OptionalText(const std::optional<double>& value) {
 
 }  // namespace
 
-TPoverVFrm::TPoverVFrm(TVerificationContext& context, TVolumeVerification& run, QWidget* parent)
+TPoverVFrm::TPoverVFrm(TVerificationContext& context, TVolumeVerification& run,
+                       TOperatorDialogs& dialogs, QWidget* parent)
     : TVerificationFrame(context, run,
                          {"lblKanal", "lblRegim", "ProgressBar", "BtnStart", "BtnStop", "BtnSetup",
                           QStringLiteral("Поверка по объему"), QStringLiteral("Ход накопления")},
@@ -59,7 +60,7 @@ TPoverVFrm::TPoverVFrm(TVerificationContext& context, TVolumeVerification& run, 
     SetCaption(QStringLiteral("Поверка по объему"));
     results_ = new TVolumeResultsModel(run_, this);
     BuildControls();
-    setupForm_ = new TSetupPoverVForm(this);
+    setupForm_ = new TSetupPoverVForm(dialogs, this);
 
     connect(&run_, &TVolumeVerification::Changed, this, &TPoverVFrm::Repaint);
     connect(&run_, &TVolumeVerification::CurrentUsedChanged, gbCurrent_, &QWidget::setVisible);

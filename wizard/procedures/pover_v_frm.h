@@ -17,6 +17,7 @@ class QTableWidget;
 
 namespace trelon::wizard {
 
+class TOperatorDialogs;
 class TSampleChart;
 class TSetupPoverVForm;
 class TVolumeResultsModel;
@@ -24,8 +25,10 @@ class TVolumeResultsModel;
 class TPoverVFrm : public TVerificationFrame {
     Q_OBJECT
   public:
-    // run: the program's verification by volume, which the page shows and starts.
-    TPoverVFrm(TVerificationContext& context, TVolumeVerification& run, QWidget* parent = nullptr);
+    // run: the program's verification by volume, which the page shows and starts; dialogs:
+    // the settings dialog tells the operator through them which value it refuses.
+    TPoverVFrm(TVerificationContext& context, TVolumeVerification& run, TOperatorDialogs& dialogs,
+               QWidget* parent = nullptr);
 
     TVolumeVerification& Run() { return run_; }
     TVolumeResultsModel& Results() const { return *results_; }

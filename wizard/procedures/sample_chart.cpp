@@ -9,6 +9,7 @@
 #include <QValueAxis>
 #include <algorithm>
 
+#include "chart_legend.h"
 #include "verification_math.h"
 
 namespace trelon::wizard {
@@ -69,7 +70,8 @@ TSampleChart::TSampleChart(QWidget* parent) : QWidget(parent) {
 
 void TSampleChart::Build() {
     chart_ = new QChart;
-    chart_->legend()->setAlignment(Qt::AlignBottom);
+    // The chart's own legend cuts the names when they do not fit in one row.
+    chart_->legend()->hide();
     settling_ = Band(QStringLiteral("выход на режим"), QColor(128, 128, 128, 50));
     band_ = Band(QStringLiteral("±0,8 %"), QColor(0, 160, 0, 45));
     simulatedSeries_ = Line(QStringLiteral("Q имитируемый"), Qt::darkGreen, 1.5);
@@ -98,9 +100,14 @@ void TSampleChart::Build() {
     view_ = new QChartView(chart_, this);
     view_->setRenderHint(QPainter::Antialiasing);
     view_->setObjectName(QStringLiteral("chartView"));
+    auto* legend = new TChartLegend(3, this);
+    legend->setObjectName(QStringLiteral("chartLegend"));
+    for (QAbstractSeries* s : chart_->series()) legend->Add(s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view_);
+    layout->setSpacing(0);
+    layout->addWidget(view_, 1);
+    layout->addWidget(legend);
     SetCurrentShown(false);
 }
 

@@ -7,21 +7,36 @@
 #include <QPushButton>
 
 #include "controls.h"
+#include "operator_dialogs.h"
 #include "settings_ranges.h"
 
 namespace trelon::wizard {
 
 namespace {
 
-std::optional<double> Number(const QLineEdit* edit) {
+// A flow or volume: a number above 0 ("," or "." before the fraction).
+std::optional<double> Quantity(const QLineEdit* edit) {
     bool ok = false;
     const double value = edit->text().trimmed().replace(u',', u'.').toDouble(&ok);
-    return ok ? std::optional(value) : std::nullopt;
+    return ok && PositiveFinite(value) ? std::optional(value) : std::nullopt;
+}
+
+// Whole seconds from 0 to the longest time taken.
+std::optional<int> Seconds(const QLineEdit* edit) {
+    bool whole = false;
+    const int value = edit->text().trimmed().toInt(&whole);
+    return whole ? StepSeconds(value, 0) : std::nullopt;
+}
+
+QString Refused(const QLineEdit* edit, const QString& wanted) {
+    return QStringLiteral("%1: \"%2\" не подходит.\r%3")
+        .arg(edit->accessibleName(), edit->text(), wanted);
 }
 
 }  // namespace
 
-TSetupPoverVForm::TSetupPoverVForm(QWidget* parent) : QDialog(parent) {
+TSetupPoverVForm::TSetupPoverVForm(TOperatorDialogs& dialogs, QWidget* parent)
+    : QDialog(parent), dialogs_(dialogs) {
     setObjectName(QStringLiteral("SetupPoverVForm"));
     setWindowTitle(QStringLiteral("Параметры"));
     edtObjem_ = Named(new QLineEdit(this), "EdtObjem", QStringLiteral("Накапливаемый объем, м3"));
@@ -53,17 +68,32 @@ void TSetupPoverVForm::SetSettings(const TVolumeSettings& settings) {
 }
 
 std::optional<TVolumeSettings> TSetupPoverVForm::Settings() const {
-    const std::optional<double> objem = Number(edtObjem_), rashod = Number(edtRashod_);
-    bool whole = false;
-    const int settle = edtCountStepSZ_->text().trimmed().toInt(&whole);
-    if (!objem || !rashod || !whole || !PositiveFinite(*objem) || !PositiveFinite(*rashod) ||
-        !StepSeconds(settle, 0))
-        return std::nullopt;
-    return TVolumeSettings{*rashod, *objem, settle};
+    const std::optional<double> objem = Quantity(edtObjem_), rashod = Quantity(edtRashod_);
+    const std::optional<int> settle = Seconds(edtCountStepSZ_);
+    if (!objem || !rashod || !settle) return std::nullopt;
+    return TVolumeSettings{*rashod, *objem, *settle};
+}
+
+std::optional<std::pair<QString, QLineEdit*>> TSetupPoverVForm::Refusal() const {
+    const QString quantity = QStringLiteral("Нужно число больше 0.");
+    if (!Quantity(edtObjem_)) return std::pair(Refused(edtObjem_, quantity), edtObjem_);
+    if (!Quantity(edtRashod_)) return std::pair(Refused(edtRashod_, quantity), edtRashod_);
+    if (!Seconds(edtCountStepSZ_))
+        return std::pair(
+            Refused(edtCountStepSZ_,
+                    QStringLiteral("Нужно целое число секунд от 0 до %1.").arg(kMaxStepSeconds)),
+            edtCountStepSZ_);
+    return std::nullopt;
 }
 
 void TSetupPoverVForm::accept() {
-    if (Settings()) QDialog::accept();
+    if (const auto refusal = Refusal()) {
+        dialogs_.Tell(refusal->first);
+        refusal->second->setFocus();
+        refusal->second->selectAll();
+        return;
+    }
+    QDialog::accept();
 }
 
 }  // namespace trelon::wizard

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "operator_log.h"
+#include "local_dates.h"
 
 namespace trelon::wizard::fz {
 

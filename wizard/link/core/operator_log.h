@@ -4,8 +4,6 @@
 
 #include <QString>
 
-class QDateTime;
-
 namespace trelon::wizard {
 
 class TOperatorLog {
@@ -18,9 +16,5 @@ class TOperatorLog {
     // Whether every Modbus answer is logged, not only those of logged queries.
     virtual bool FullLog() const = 0;
 };
-
-// A date and time as the operator reads them: the system's short date and a 24-hour time
-// with seconds.
-QString SystemDateTimeText(const QDateTime& time);
 
 }  // namespace trelon::wizard

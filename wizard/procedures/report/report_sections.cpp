@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "local_dates.h"
 #include "operator_log.h"
 #include "report_macros.h"
 
@@ -99,7 +100,7 @@ void WriteFlowPoint(TReportWorkbook& book, const TChannelReport& report, const T
 }  // namespace
 
 void WriteDateSection(TReportWorkbook& book, const TChannelReport& report) {
-    book.Run(QStringLiteral("EDate"), {report.Made.date().toString(QStringLiteral("dd.MM.yyyy"))});
+    book.Run(QStringLiteral("EDate"), {SystemDateText(report.Made.date())});
 }
 
 void WriteProjectSection(TReportWorkbook& book, const TChannelReport& report, TOperatorLog& log) {

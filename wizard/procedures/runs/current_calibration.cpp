@@ -99,10 +99,17 @@ bool TCurrentCalibrationRun::CalibrateSlot(int slot) {
         Log().AddLog(QStringLiteral("...прервано..."));
         return false;
     }
-    const auto waiting = [this] {
+    bool waited = false;
+    const auto waiting = [this, &waited] {
+        waited = true;
         SetHint(QStringLiteral("переводим прибор в режим \"рабочий\""));
     };
-    if (!EnterMode(Context().Flowmeter(), Log(), false, {.Waiting = waiting})) return false;
+    if (!EnterMode(Context().Flowmeter(), Log(), false, {.Waiting = waiting})) {
+        // Commanded, yet not in the working mode when the wait ended.
+        if (waited)
+            Log().AddLog(QStringLiteral("Калибровать токовые слоты можно только в рабочем режиме"));
+        return false;
+    }
     SetHint(QStringLiteral("калибровка слота №") + number);
     Log().AddLog(QStringLiteral("НАЧАЛО калибровки дополнительного слота №") + number);
     measured_ = {};
