@@ -6,13 +6,14 @@
 // and the program's own time beyond them.
 //
 // Usage: trelon_bench_operator [--scale X] [--runs N] [--channels 1|4] [--volume M3]
-//                              [--workplace] [--test-server]
+//                              [--workplace] [--test-server] [--keep-reports DIR]
 //   --channels 1  channel 1 only (the run stops the flow-rate verification of channel 2 as
 //                 soon as it starts); --volume M3 the volume to accumulate instead of the
 //                 default; --workplace the verifier's workplace (one accumulation) instead
 //                 of the metrologist's (three); --test-server the server as the operator
 //                 test starts it (a wide gap after each answer, the log on) instead of with
-//                 its default settings.
+//                 its default settings; --keep-reports DIR copies the reports and records
+//                 written there.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -53,6 +54,7 @@ struct TOptions {
     std::optional<double> Volume;
     bool Workplace = false;
     bool TestServer = false;
+    std::string KeepReports;  // a folder the reports and records are copied to
 };
 TOptions g_options;
 
@@ -248,6 +250,13 @@ class OperatorTime : public OperatorVerifies {
                 }
         }
         run.Verdicts = VerdictsIn(reports_.path());
+        if (!g_options.KeepReports.empty()) {
+            const QDir from(reports_.path());
+            const QString to = QString::fromStdString(g_options.KeepReports);
+            QDir().mkpath(to);
+            for (const QString& name : from.entryList(QDir::Files))
+                QFile::copy(from.filePath(name), QDir(to).filePath(name));
+        }
         run.Complete = true;
         g_runs.push_back(run);
     }
@@ -370,6 +379,8 @@ bool ParseOptions(int argc, char** argv) {
             g_options.Workplace = true;
         else if (arg == "--test-server")
             g_options.TestServer = true;
+        else if (arg == "--keep-reports" && value)
+            g_options.KeepReports = argv[++k];
         else
             return false;
     }
@@ -390,7 +401,7 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv)) {
         std::fprintf(stderr,
                      "usage: %s [--scale X] [--runs N] [--channels 1|4] [--volume M3] "
-                     "[--workplace] [--test-server]\n",
+                     "[--workplace] [--test-server] [--keep-reports DIR]\n",
                      argv[0]);
         return 2;
     }

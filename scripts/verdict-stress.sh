@@ -5,7 +5,9 @@
 #   30  the four channels at time scale 30
 #   10  ten channels and more (three flowmeters of four) at time scale 10
 #   1   one channel in real time (about a quarter of an hour)
-# The project is built for measuring in build-bench/, as scripts/operator-bench.sh builds it.
+# The project is built for measuring in build-bench/ (or $BUILD_DIR), as
+# scripts/operator-bench.sh builds it; each scale's output and its reports and records stay
+# there (verdict-stress-<scale>.log, verdict-stress-<scale>/).
 # Usage: scripts/verdict-stress.sh [30] [10] [1]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,7 +16,8 @@ scales=("$@")
 for s in "${scales[@]}"; do
   [[ $s == 30 || $s == 10 || $s == 1 ]] || { echo "usage: $0 [30] [10] [1]" >&2; exit 2; }
 done
-scripts/setup.sh build-bench RelWithDebInfo
+build=${BUILD_DIR:-build-bench}
+scripts/setup.sh "$build" RelWithDebInfo
 
 busy=()
 trap 'kill "${busy[@]}" 2>/dev/null || true' EXIT
@@ -32,11 +35,12 @@ for s in "${scales[@]}"; do
     1) args=(--scale 1 --runs 1 --channels 1) ;;
   esac
   echo "== time scale $s: ${args[*]}"
-  out=build-bench/verdict-stress-$s.log
-  QT_QPA_PLATFORM=offscreen build-bench/bin/trelon_bench_operator "${args[@]}" >"$out" 2>&1 ||
-    status=1
+  out=$build/verdict-stress-$s.log
+  rm -rf "$build/verdict-stress-$s"
+  QT_QPA_PLATFORM=offscreen "$build/bin/trelon_bench_operator" "${args[@]}" \
+    --keep-reports "$build/verdict-stress-$s" >"$out" 2>&1 || status=1
   grep -E '^(Verdict|Whole run|Volume errors|## )' "$out" || true
   grep -q ', 0 "Не годен"' "$out" || status=1  # a channel failed, or none was reported
 done
-echo "Full output: build-bench/verdict-stress-*.log"
+echo "Full output: $build/verdict-stress-*.log"
 exit $status
