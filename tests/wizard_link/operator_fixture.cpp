@@ -121,9 +121,10 @@ void OperatorVerifies::FindRig() {
 }
 
 void OperatorVerifies::GoToFlowRate(const std::function<void()>& onFlowmeterPage) {
+    const bool secondFlowmeter = bool(onFlowmeterPage);
     TMainForm& form = Form();
-    Next(form);  // project setup: the names are chosen once
-    if (Program().Context.Project().Verifier.isEmpty()) {
+    Next(form);  // project setup: the names are chosen once, for the first flowmeter
+    if (!secondFlowmeter) {
         const std::pair<const char*, const char*> names[] = {{"cbFIO", "btnAddFIO"},
                                                              {"cbPlace", "btnAddPlace"}};
         const QString texts[] = {kVerifier, kWorkplace};

@@ -61,8 +61,9 @@ class OperatorVerifies : public RigSimulatorServer {
     void StartFlowmeter();
     // The port opened and the rig's four devices found.
     void FindRig();
-    // From the link setup page to the start of channel 1's flow-rate verification; on the
-    // flowmeter page the operator may do more first.
+    // From the link setup page to the start of channel 1's flow-rate verification: for the
+    // first flowmeter the operator names the verifier and the workplace; for the next one
+    // they stand, and on the flowmeter page the operator does more first.
     void GoToFlowRate(const std::function<void()>& onFlowmeterPage = {});
     // The wizard goes on by itself until the link setup page shows again; a procedure that
     // stopped on its errors is gone on from with Next, as the operator does.
